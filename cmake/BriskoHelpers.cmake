@@ -1,0 +1,41 @@
+# brisko_add_library(NAME SOURCES ... [LIBS ...]): a static library of game code.
+function(brisko_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC)
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE brisko_warnings)
+endfunction()
+
+# brisko_add_test(NAME SOURCES ... [LIBS ...]): a GoogleTest binary run by CTest, linked with
+# the headless backend so it never needs a display.
+function(brisko_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(GTest REQUIRED)
+    add_executable(${name})
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                          brisko_warnings)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
+                         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# brisko_add_fuzzer(NAME SOURCES ... [LIBS ...]): a libFuzzer target (BRISKO_FUZZ=ON, clang),
+# otherwise a plain program that replays the seed corpus fuzz/corpus/NAME as a CTest test.
+function(brisko_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name})
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(BRISKO_FUZZ)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        add_test(NAME fuzz_replay_${name}
+                 COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    endif()
+endfunction()

@@ -1,0 +1,116 @@
+#pragma once
+
+// System services: input, sound, memory blocks, files, message boxes and time.
+
+#include "platform/types.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace brisko {
+
+// Start-up and shutdown of the platform as a whole (backend, input, audio).
+bool platform_init();
+void platform_shutdown();
+// Ends the program through its normal exit: releases screen, sound and files, exit code.
+[[noreturn]] void platform_exit(int code);
+
+// Keyboard by scan codes (0x01 Escape, 0x1C Return, 0xC8 up arrow, ...). -----------------
+constexpr int KEY_ANY = -1;
+void key_poll();
+bool key_down(int scanCode);     // KEY_ANY: any key
+bool key_released(int scanCode); // released since the previous key_poll
+// Window close requests (close box, SIGTERM/SIGINT) seen by the last poll of any kind.
+bool window_close_requested();
+void window_clear_close_request();
+
+// Mouse in screen pixels. -------------------------------------------------------------------
+void mouse_poll();
+int mouse_x();
+int mouse_y();
+bool mouse_button(int button); // 1 left, 2 right
+
+// Joystick / game controller. ------------------------------------------------------------
+bool joy_init(); // true when a controller is present
+bool joy_present();
+void joy_poll();
+int joy_axis_x();            // -1, 0 or +1 (threshold 500 of 1000)
+bool joy_button(int button); // numbered from 1
+
+// Sounds in numbered slots, mixed by our own mixer. ---------------------------------------
+bool sound_init(); // false when there is no audio device
+bool sound_available();
+void sound_shutdown();
+bool sound_load(i16 slot, const char* fileName);
+bool sound_load_memory(i16 slot, const u8* data, std::size_t size);
+void sound_play(i16 slot, bool looped);
+void sound_stop(i16 slot);
+void sound_volume(i16 slot, int volume); // 0..100
+void sound_frequency(i16 slot, int hertz);
+void sound_pan(i16 slot, int pan); // -100..100
+void sound_free(i16 slot);
+bool sound_exists(i16 slot);
+
+// Memory blocks in numbered slots. ----------------------------------------------------------
+u8* memory_alloc(i16 slot, std::size_t size); // zero-filled; replaces an existing block
+u8* memory_block(i16 slot);                   // nullptr when the slot is empty
+std::size_t memory_size(i16 slot);
+void memory_free(i16 slot);
+void memory_reset(); // frees every block
+
+// Files. Relative names resolve against the program's directory. -------------------------
+struct File;
+File* file_open_read(const char* name);
+File* file_open_write(const char* name);  // created or emptied
+File* file_open_update(const char* name); // read and write, created when missing
+void file_close(File* file);
+// Reads return false at the end of the file or on error and then leave `value` unchanged.
+bool file_read_u8(File* file, u8& value);
+bool file_read_i16(File* file, i16& value);
+bool file_read_u16(File* file, u16& value);
+bool file_read_i32(File* file, i32& value);
+bool file_read_u32(File* file, u32& value);
+bool file_read_f32(File* file, f32& value);
+std::size_t file_read_block(File* file, void* buffer, std::size_t size);
+// A text line ends at NUL or LF; CR ends it and swallows the next byte. False at the end.
+bool file_read_line(File* file, std::string& line);
+bool file_write_u8(File* file, u8 value);
+bool file_write_i16(File* file, i16 value);
+bool file_write_i32(File* file, i32 value);
+bool file_write_u32(File* file, u32 value);
+bool file_write_f32(File* file, f32 value);
+bool file_write_block(File* file, const void* buffer, std::size_t size);
+bool file_write_line(File* file, const std::string& line); // ends it with CR LF
+bool file_seek(File* file, i64 position);
+i64 file_tell(File* file);
+bool file_at_end(File* file);
+
+i64 file_size(const char* name); // -1 when missing
+bool file_exists(const char* name);
+bool file_copy(const char* from, const char* to);
+bool file_delete(const char* name);
+bool file_rename(const char* from, const char* to); // replaces `to` atomically
+bool file_read_all(const char* name, std::vector<u8>& bytes);
+bool file_write_all(const char* name, const u8* data, std::size_t size); // temp file + rename
+
+struct DirEntry {
+    std::string name;
+    bool isDirectory = false;
+    i64 size = 0;
+};
+// False when the directory cannot be listed. Entries sorted by name, "." and ".." left out.
+bool dir_list(const char* directory, std::vector<DirEntry>& entries);
+
+// The directory that relative names resolve against (the executable's, or a test's).
+std::string path_base();
+void path_set_base(const std::string& directory);
+std::string path_resolve(const char* name);
+
+// Windows and messages. ------------------------------------------------------------------
+void desktop_size(int& width, int& height);
+enum class MessageIcon : u8 { None, Information, Error };
+void message_box(const char* title, const char* text, MessageIcon icon);
+u32 tick_count(); // milliseconds
+
+} // namespace brisko
