@@ -1,0 +1,30 @@
+#include "shell/game_main.h"
+
+#include "content/catalogue.h"
+#include "frontend/menu.h"
+#include "race/race_loop.h"
+#include "shell/config.h"
+#include "shell/loading_screen.h"
+#include "shell/state.h"
+
+namespace brisko {
+
+void game_main() {
+    config_load();
+    // The music library comes with the music player; until then the game runs without music.
+    systemState.musicAvailable = 0;
+    do {
+        // Rebuilt on every pass so that tracks and cars unlocked in a race appear at once.
+        catalogue_build_tracks();
+        catalogue_build_cars();
+        loading_screen();
+        menu_run();
+        config_save();
+        if (quitRequested == 0) {
+            loading_screen();
+            race_run(0, 0);
+        }
+    } while (quitRequested == 0);
+}
+
+} // namespace brisko
