@@ -1,0 +1,410 @@
+#include "archive/jc_codec.h"
+
+#include "archive/jc_parse.h"
+
+#include <cstring>
+
+namespace brisko {
+
+namespace {
+
+constexpr std::size_t HEADER_SIZE = 10;
+constexpr std::size_t WINDOW_SIZES[9] = {1024, 2048, 4096, 8192, 16384, 32768, 40960, 57344, 65536};
+
+u32 load_le32(const u8* p) {
+    return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+           static_cast<u32>(p[3]) << 24;
+}
+
+void store_le32(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v);
+    p[1] = static_cast<u8>(v >> 8);
+    p[2] = static_cast<u8>(v >> 16);
+    p[3] = static_cast<u8>(v >> 24);
+}
+
+u32 rotate_left1(u32 v) {
+    return v << 1 | v >> 31;
+}
+
+// Writes bits MSB first into 32-bit little-endian words.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<u8>& out) : out_(out) {}
+
+    void put(u64 value, u32 bits) {
+        while (bits > 32) {
+            bits -= 32;
+            put32(value >> bits, 32);
+        }
+        put32(value, bits);
+    }
+
+    void put_gamma(u64 v) {
+        const u32 dataBits = jc_gamma_bits(v) / 2;
+        for (u32 i = dataBits; i-- > 0;) {
+            put32(((v >> i) & 1) << 1 | (i > 0 ? 1 : 0), 2);
+        }
+    }
+
+    void flush() {
+        if (count_ > 0) {
+            put32(0, 32 - count_);
+        }
+    }
+
+private:
+    void put32(u64 value, u32 bits) {
+        if (bits == 0) {
+            return;
+        }
+        const u64 mask = bits == 64 ? ~0ull : (1ull << bits) - 1;
+        acc_ = acc_ << bits | (value & mask);
+        count_ += bits;
+        if (count_ >= 32) {
+            count_ -= 32;
+            const std::size_t at = out_.size();
+            out_.resize(at + 4);
+            store_le32(out_.data() + at, static_cast<u32>(acc_ >> count_));
+        }
+    }
+
+    std::vector<u8>& out_;
+    u64 acc_ = 0;
+    u32 count_ = 0;
+};
+
+void write_token(BitWriter& bits, const JcToken& token, const u8* data, std::size_t at,
+                 u32& literalWidth, u32& literalBase, u32& indexWidth) {
+    switch (token.kind) {
+    case JcTokenKind::Literal:
+        bits.put(1, 1);
+        bits.put(static_cast<u8>(data[at] - literalBase), literalWidth);
+        break;
+    case JcTokenKind::Zero:
+        bits.put(0b0010001, 7);
+        break;
+    case JcTokenKind::Near:
+        bits.put(0b001, 3);
+        bits.put(token.distance + 1, 4);
+        break;
+    case JcTokenKind::Short:
+        bits.put(0b000, 3);
+        bits.put(token.distance, 7);
+        bits.put(token.length - 2, 2);
+        break;
+    case JcTokenKind::Repeat:
+        bits.put(0b01, 2);
+        bits.put_gamma(2);
+        bits.put_gamma(token.length);
+        break;
+    case JcTokenKind::Long:
+        bits.put(0b01, 2);
+        bits.put_gamma((static_cast<u64>(token.distance) >> indexWidth) + 3);
+        bits.put(token.distance, indexWidth);
+        bits.put_gamma(token.length - jc_length_addition(token.distance));
+        break;
+    case JcTokenKind::Raw:
+        for (u32 done = 0; done < token.length; done += JC_RAW_BLOCK) {
+            if (done == 0) {
+                bits.put(0b00100001, 8);
+            } else {
+                bits.put(1, 1);
+            }
+            for (u32 i = 0; i < JC_RAW_BLOCK; ++i) {
+                bits.put(data[at + done + i], 8);
+            }
+        }
+        bits.put(0, 1);
+        break;
+    case JcTokenKind::SetWidth:
+        bits.put(0b00100000, 8);
+        bits.put(token.length - 7, 1);
+        if (token.length == 7) {
+            bits.put(token.distance, 8);
+        }
+        literalWidth = token.length;
+        literalBase = token.length == 7 ? token.distance : 0;
+        break;
+    case JcTokenKind::SetIndex: {
+        const u32 v = token.length < 16 ? 1 : token.length < 32 ? 2 : 3;
+        bits.put(0b000, 3);
+        bits.put(0, 7);
+        bits.put(v, 2);
+        bits.put(token.length, v + 3);
+        indexWidth = token.length;
+        break;
+    }
+    }
+}
+
+u32 token_bytes(const JcToken& token) {
+    switch (token.kind) {
+    case JcTokenKind::Literal:
+    case JcTokenKind::Zero:
+    case JcTokenKind::Near:
+        return 1;
+    case JcTokenKind::Short:
+    case JcTokenKind::Repeat:
+    case JcTokenKind::Long:
+    case JcTokenKind::Raw:
+        return token.length;
+    case JcTokenKind::SetWidth:
+    case JcTokenKind::SetIndex:
+        return 0;
+    }
+    return 0;
+}
+
+// Copies `count` bytes from `distance` back; the caller has checked both bounds.
+inline void copy_back(u8* op, std::size_t distance, std::size_t count, const u8* end) {
+    const u8* src = op - distance;
+    if (distance >= 8 && static_cast<std::size_t>(end - op) >= count + 8) {
+        // Chunks of 8 may overrun the copy but stay inside the buffer, and each chunk reads
+        // only bytes already written when the distance is at least 8.
+        for (std::size_t i = 0; i < count; i += 8) {
+            std::memcpy(op + i, src + i, 8);
+        }
+    } else if (distance >= count) {
+        std::memcpy(op, src, count);
+    } else if (distance == 1) {
+        std::memset(op, *src, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            op[i] = src[i];
+        }
+    }
+}
+
+} // namespace
+
+u32 jc_checksum(const u8* data, std::size_t length) {
+    if (data == nullptr || length < 4) {
+        return 0;
+    }
+    u32 sum = 0;
+    const auto mix = [&sum](u32 w) { sum = (sum + w) ^ (rotate_left1(w) + 1); };
+    std::size_t at = 0;
+    for (; at + 4 <= length; at += 4) {
+        mix(load_le32(data + at));
+    }
+    if (at < length) {
+        mix(load_le32(data + length - 4));
+    }
+    return sum;
+}
+
+std::size_t jc_window_size(int level) {
+    if (level < 0 || level > 8) {
+        return WINDOW_SIZES[8];
+    }
+    return WINDOW_SIZES[level];
+}
+
+std::vector<u8> jc_compress(const u8* data, std::size_t length, int level) {
+    std::vector<u8> block;
+    if (data == nullptr || length == 0 || length > 0xFFFFFFFFu) {
+        return block;
+    }
+    const std::vector<JcToken> tokens = jc_parse(data, length, level);
+    block.reserve(length + 16);
+    block.resize(HEADER_SIZE);
+    block[0] = 'J';
+    block[1] = 'C';
+    store_le32(block.data() + 2, static_cast<u32>(length));
+    store_le32(block.data() + 6, jc_checksum(data, length));
+
+    BitWriter bits(block);
+    u32 literalWidth = 8;
+    u32 literalBase = 0;
+    u32 indexWidth = JC_INITIAL_INDEX_WIDTH;
+    std::size_t at = 0;
+    for (const JcToken& token : tokens) {
+        write_token(bits, token, data, at, literalWidth, literalBase, indexWidth);
+        at += token_bytes(token);
+        // A block as long as the input would read back as plain bytes, so it must be shorter.
+        if (block.size() >= length) {
+            return {};
+        }
+    }
+    bits.put(0, 12);
+    bits.flush();
+    if (block.size() >= length) {
+        return {};
+    }
+    return block;
+}
+
+bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size_t length) {
+    if (block == nullptr || storedLength < HEADER_SIZE || block[0] != 'J' || block[1] != 'C' ||
+        (out == nullptr && length > 0)) {
+        return false;
+    }
+    const u8* words = block + HEADER_SIZE;
+    // A partial last word cannot be read MSB first, so only whole words count as input.
+    const std::size_t wordCount = (storedLength - HEADER_SIZE) / 4;
+    std::size_t nextWord = 0;
+    u64 buf = 0;
+    u32 count = 0;
+
+    // Past the input the reader sees zero bits, which read as the end code at once; the
+    // overrun is caught after the loop. That keeps bounds checks out of the bit reads.
+    const auto refill = [&] {
+        if (count <= 32) {
+            const u64 w = nextWord < wordCount ? load_le32(words + 4 * nextWord) : 0;
+            buf |= w << (32 - count);
+            count += 32;
+            ++nextWord;
+        }
+    };
+    const auto take = [&](u32 bits) {
+        const u32 v = static_cast<u32>(buf >> (64 - bits));
+        buf <<= bits;
+        count -= bits;
+        return v;
+    };
+    // Values above 2^32 cannot be a valid length or offset part.
+    const auto gamma = [&](u64& v) {
+        v = 1;
+        for (u32 pairs = 0;; ++pairs) {
+            if (pairs == 32) {
+                return false;
+            }
+            refill();
+            const u32 pair = take(2);
+            v = v << 1 | pair >> 1;
+            if ((pair & 1) == 0) {
+                return true;
+            }
+        }
+    };
+
+    u8* op = out;
+    u8* const end = out + length;
+    u32 literalWidth = 0;
+    u32 literalBase = 0;
+    u32 indexWidth = JC_INITIAL_INDEX_WIDTH;
+    std::size_t lastOffset = 1;
+
+    const auto copy = [&](u64 distance, u64 n) {
+        const auto produced = static_cast<std::size_t>(op - out);
+        if (distance == 0 || distance > produced || n > static_cast<std::size_t>(end - op)) {
+            return false;
+        }
+        copy_back(op, static_cast<std::size_t>(distance), static_cast<std::size_t>(n), end);
+        op += n;
+        return true;
+    };
+
+    for (;;) {
+        refill();
+        if (buf >> 63) {
+            if (literalWidth == 0 || op == end) {
+                return false;
+            }
+            buf <<= 1;
+            count -= 1;
+            *op++ = static_cast<u8>(take(literalWidth) + literalBase);
+            continue;
+        }
+        if (buf >> 62) {
+            buf <<= 2;
+            count -= 2;
+            u64 g = 0;
+            u64 n = 0;
+            if (!gamma(g)) {
+                return false;
+            }
+            if (g == 2) {
+                if (!gamma(n) || !copy(lastOffset, n)) {
+                    return false;
+                }
+                continue;
+            }
+            refill();
+            u64 low = 0;
+            if (indexWidth > 32) {
+                low = static_cast<u64>(take(indexWidth - 32)) << 32;
+                refill();
+                low |= take(32);
+            } else {
+                low = take(indexWidth);
+            }
+            const u64 high = g - 3;
+            const auto produced = static_cast<u64>(op - out);
+            if (high > (produced >> indexWidth)) {
+                return false;
+            }
+            const u64 offset = high << indexWidth | low;
+            if (!gamma(n) || !copy(offset, n + jc_length_addition(offset))) {
+                return false;
+            }
+            lastOffset = static_cast<std::size_t>(offset);
+            continue;
+        }
+        const u32 prefix = take(3);
+        if (prefix == 0) {
+            const u32 o = take(7);
+            const u32 v = take(2);
+            if (o != 0) {
+                if (!copy(o, v + 2)) {
+                    return false;
+                }
+                lastOffset = o;
+            } else if (v == 0) {
+                break;
+            } else {
+                refill();
+                indexWidth = take(v + 3);
+                if (indexWidth == 0) {
+                    return false;
+                }
+            }
+            continue;
+        }
+        const u32 k = take(4);
+        if (k >= 2) {
+            if (!copy(k - 1, 1)) {
+                return false;
+            }
+        } else if (k == 1) {
+            if (op == end) {
+                return false;
+            }
+            *op++ = 0;
+        } else if (take(1) == 1) {
+            do {
+                if (static_cast<std::size_t>(end - op) < JC_RAW_BLOCK) {
+                    return false;
+                }
+                for (u32 i = 0; i < JC_RAW_BLOCK; i += 4) {
+                    refill();
+                    const u32 four = take(32);
+                    op[i] = static_cast<u8>(four >> 24);
+                    op[i + 1] = static_cast<u8>(four >> 16);
+                    op[i + 2] = static_cast<u8>(four >> 8);
+                    op[i + 3] = static_cast<u8>(four);
+                }
+                op += JC_RAW_BLOCK;
+                refill();
+                if (nextWord > wordCount + 1) {
+                    return false;
+                }
+            } while (take(1) == 1);
+        } else {
+            literalWidth = 7 + take(1);
+            literalBase = 0;
+            if (literalWidth == 7) {
+                literalBase = take(8);
+            }
+        }
+    }
+    if (nextWord * 32 - count > wordCount * 32) {
+        return false;
+    }
+    // Callers get a defined buffer even from a stream that ends early.
+    std::memset(op, 0, static_cast<std::size_t>(end - op));
+    return true;
+}
+
+} // namespace brisko

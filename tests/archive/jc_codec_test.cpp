@@ -1,0 +1,416 @@
+#include "archive/jc_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace brisko {
+namespace {
+
+// Builds a bit stream by hand: bits MSB first into 32-bit little-endian words, after a
+// "JC" header.
+class StreamBuilder {
+public:
+    StreamBuilder& bits(const std::string& pattern) {
+        for (char c : pattern) {
+            if (c == '0' || c == '1') {
+                bits_.push_back(c == '1');
+            }
+        }
+        return *this;
+    }
+    StreamBuilder& number(u64 value, u32 width) {
+        for (u32 i = width; i-- > 0;) {
+            bits_.push_back(((value >> i) & 1) != 0);
+        }
+        return *this;
+    }
+    StreamBuilder& gamma(u64 value) {
+        u32 top = 63;
+        while ((value >> top) == 0) {
+            --top;
+        }
+        for (u32 i = top; i-- > 0;) {
+            bits_.push_back(((value >> i) & 1) != 0);
+            bits_.push_back(i > 0);
+        }
+        return *this;
+    }
+    StreamBuilder& width8() { return bits("001 0000 0 1"); }
+    StreamBuilder& literal8(u8 byte) { return bits("1").number(byte, 8); }
+    StreamBuilder& end() { return bits("000 0000000 00"); }
+
+    std::vector<u8> block(u32 length) const {
+        std::vector<u8> out = {'J', 'C'};
+        for (u32 v : {length, 0u}) {
+            for (int i = 0; i < 4; ++i) {
+                out.push_back(static_cast<u8>(v >> (8 * i)));
+            }
+        }
+        for (std::size_t at = 0; at < bits_.size(); at += 32) {
+            u32 word = 0;
+            for (std::size_t i = 0; i < 32; ++i) {
+                const bool bit = at + i < bits_.size() && bits_[at + i];
+                word = word << 1 | (bit ? 1u : 0u);
+            }
+            for (int i = 0; i < 4; ++i) {
+                out.push_back(static_cast<u8>(word >> (8 * i)));
+            }
+        }
+        return out;
+    }
+
+private:
+    std::vector<bool> bits_;
+};
+
+bool decode(const std::vector<u8>& block, std::vector<u8>& out) {
+    return jc_decompress(block.data(), block.size(), out.data(), out.size());
+}
+
+u32 first_word(const std::vector<u8>& block) {
+    u32 v = 0;
+    std::memcpy(&v, block.data() + 10, 4);
+    return v;
+}
+
+std::vector<u8> random_bytes(std::size_t n, u32 seed) {
+    std::vector<u8> out(n);
+    for (auto& b : out) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<u8>(seed >> 24);
+    }
+    return out;
+}
+
+TEST(JcChecksum, MatchesKnownValues) {
+    const u8 abcd[] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(jc_checksum(abcd, 4), 0xACA5A6A2u);
+    EXPECT_EQ(jc_checksum(abcd, 3), 0u);
+    EXPECT_EQ(jc_checksum(abcd, 0), 0u);
+}
+
+TEST(JcChecksum, CoversTheTailOfUnalignedLengths) {
+    std::vector<u8> data = {'a', 'b', 'c', 'd', 'e'};
+    const u32 before = jc_checksum(data.data(), data.size());
+    EXPECT_NE(before, jc_checksum(data.data(), 4));
+    data[4] = 'f';
+    EXPECT_NE(before, jc_checksum(data.data(), data.size()));
+}
+
+TEST(JcWindowSize, FollowsTheLevel) {
+    const std::size_t expected[] = {1024, 2048, 4096, 8192, 16384, 32768, 40960, 57344, 65536};
+    for (int level = 0; level <= 8; ++level) {
+        EXPECT_EQ(jc_window_size(level), expected[level]) << level;
+    }
+    EXPECT_EQ(jc_window_size(-1), 65536u);
+    EXPECT_EQ(jc_window_size(9), 65536u);
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::vector<u8> data;
+};
+
+std::vector<RoundTripCase> round_trip_cases() {
+    std::vector<RoundTripCase> cases;
+    cases.push_back({"one byte", {0x42}});
+    cases.push_back({"three bytes", {1, 2, 1}});
+    cases.push_back({"equal bytes", std::vector<u8>(1024, 0x33)});
+    cases.push_back({"zeros", std::vector<u8>(5000, 0)});
+    std::vector<u8> letters;
+    for (int i = 0; i < 3000; ++i) {
+        letters.push_back(static_cast<u8>(0x41 + (i * 7 + i / 26) % 26));
+    }
+    cases.push_back({"letters", letters});
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        text += "object " + std::to_string(i * 37 % 101) + " pos=" + std::to_string(i * 13) +
+                " texture=wall" + std::to_string(i % 7) + "\r\n";
+    }
+    cases.push_back({"text", std::vector<u8>(text.begin(), text.end())});
+    // Text with a few high bytes forces literal width changes mid-stream.
+    std::vector<u8> mixed(text.begin(), text.end());
+    for (std::size_t i = 0; i < mixed.size(); i += 997) {
+        mixed[i] = static_cast<u8>(0xE0 + i % 31);
+    }
+    cases.push_back({"text with high bytes", mixed});
+    cases.push_back({"random", random_bytes(3000, 7)});
+    std::vector<u8> repeats = random_bytes(700, 3);
+    for (int i = 0; i < 6; ++i) {
+        repeats.insert(repeats.end(), repeats.begin(), repeats.begin() + 500);
+        repeats.insert(repeats.end(), 300 + i * 50, static_cast<u8>(i));
+    }
+    cases.push_back({"long repeats", repeats});
+    std::vector<u8> records;
+    for (int i = 0; i < 30000; ++i) {
+        const auto x = static_cast<i16>(i * 3 % 2000 - 1000);
+        const auto y = static_cast<i16>((i / 50) * 17);
+        const float z = static_cast<float>(i % 97) * 0.25f;
+        u8 bytes[8];
+        std::memcpy(bytes, &x, 2);
+        std::memcpy(bytes + 2, &y, 2);
+        std::memcpy(bytes + 4, &z, 4);
+        records.insert(records.end(), bytes, bytes + 8);
+    }
+    cases.push_back({"records over 64 KiB", records});
+    std::vector<u8> far = random_bytes(150000, 11);
+    std::memcpy(far.data() + 120000, far.data() + 10, 20000);
+    std::memcpy(far.data() + 80000, far.data() + 60000, 5000);
+    cases.push_back({"distant copies", far});
+    return cases;
+}
+
+TEST(JcCompress, RoundTripsAtEveryLevel) {
+    for (const RoundTripCase& c : round_trip_cases()) {
+        for (int level = 0; level <= 9; ++level) {
+            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+            const std::vector<u8> block = jc_compress(c.data.data(), c.data.size(), level);
+            if (block.empty()) {
+                continue;
+            }
+            ASSERT_LT(block.size(), c.data.size());
+            ASSERT_EQ(block[0], 'J');
+            ASSERT_EQ(block[1], 'C');
+            u32 length = 0;
+            u32 checksum = 0;
+            std::memcpy(&length, block.data() + 2, 4);
+            std::memcpy(&checksum, block.data() + 6, 4);
+            EXPECT_EQ(length, c.data.size());
+            EXPECT_EQ(checksum, jc_checksum(c.data.data(), c.data.size()));
+            std::vector<u8> out(c.data.size(), 0xEE);
+            ASSERT_TRUE(decode(block, out));
+            EXPECT_EQ(out, c.data);
+        }
+    }
+}
+
+TEST(JcCompress, CompressesWhatRepeats) {
+    for (const RoundTripCase& c : round_trip_cases()) {
+        const std::string name = c.name;
+        if (name == "random" || name == "one byte" || name == "three bytes") {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(jc_compress(c.data.data(), c.data.size(), 8).empty());
+    }
+}
+
+TEST(JcCompress, GivesUpOnIncompressibleInput) {
+    const std::vector<u8> noise = random_bytes(4096, 99);
+    EXPECT_TRUE(jc_compress(noise.data(), noise.size(), 8).empty());
+    const u8 one = 7;
+    EXPECT_TRUE(jc_compress(&one, 1, 8).empty());
+    EXPECT_TRUE(jc_compress(nullptr, 0, 8).empty());
+}
+
+TEST(JcCompress, StartsWithTheWidthOfTheFirstKilobyte) {
+    const std::vector<u8> equal(1024, 0x41);
+    const std::vector<u8> block = jc_compress(equal.data(), equal.size(), 8);
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(first_word(block) >> 23, 0b001000001u); // W = 8, B = 0
+
+    std::vector<u8> letters(1024);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        letters[i] = static_cast<u8>(0x41 + (i * 11 + i / 26) % 26);
+    }
+    const std::vector<u8> lettersBlock = jc_compress(letters.data(), letters.size(), 8);
+    ASSERT_FALSE(lettersBlock.empty());
+    EXPECT_EQ(first_word(lettersBlock) >> 15, 0b00100000001000001u); // W = 7, B = 0x41
+}
+
+struct StreamCase {
+    const char* name;
+    StreamBuilder stream;
+    std::vector<u8> expected;
+};
+
+TEST(JcDecompress, DecodesSingleCodes) {
+    std::vector<u8> raw(512);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        raw[i] = static_cast<u8>(i * 7 + 3);
+    }
+    StreamBuilder rawStream;
+    rawStream.bits("001 0000 1");
+    for (std::size_t i = 0; i < 256; ++i) {
+        rawStream.number(raw[i], 8);
+    }
+    rawStream.bits("1");
+    for (std::size_t i = 256; i < 512; ++i) {
+        rawStream.number(raw[i], 8);
+    }
+    rawStream.bits("0").end();
+
+    std::vector<u8> hundredBack(100);
+    for (std::size_t i = 0; i < hundredBack.size(); ++i) {
+        hundredBack[i] = static_cast<u8>(i + 1);
+    }
+    StreamBuilder offset100;
+    offset100.width8();
+    for (u8 b : hundredBack) {
+        offset100.literal8(b);
+    }
+    // g = 3 and r = 100 give offset 100; gamma 2 then copies 2 + 4 bytes.
+    offset100.bits("01").gamma(3).number(100, 8).gamma(2).end();
+    std::vector<u8> offset100Out = hundredBack;
+    offset100Out.insert(offset100Out.end(), hundredBack.begin(), hundredBack.begin() + 6);
+
+    std::vector<StreamCase> cases;
+    cases.push_back(
+        {"literal with base",
+         StreamBuilder().bits("001 0000 0 0").number(0xF0, 8).bits("1").number(0x7F, 7).end(),
+         {0x6F}});
+    cases.push_back(
+        {"short match distance 1 length 5",
+         StreamBuilder().width8().literal8(9).bits("000").number(1, 7).number(3, 2).end(),
+         {9, 9, 9, 9, 9, 9}});
+    cases.push_back(
+        {"zero byte", StreamBuilder().width8().literal8(5).bits("001 0001").end(), {5, 0}});
+    cases.push_back({"near byte two back",
+                     StreamBuilder().width8().literal8(1).literal8(2).bits("001 0011").end(),
+                     {1, 2, 1}});
+    cases.push_back({"offset reuse without addition",
+                     StreamBuilder()
+                         .width8()
+                         .literal8(1)
+                         .literal8(2)
+                         .literal8(3)
+                         .bits("000")
+                         .number(2, 7)
+                         .number(0, 2) // L = 2
+                         .bits("01")
+                         .gamma(2)
+                         .gamma(3)
+                         .end(),
+                     {1, 2, 3, 2, 3, 2, 3, 2}});
+    cases.push_back({"new offset 100 adds 4", offset100, offset100Out});
+    cases.push_back({"raw blocks", rawStream, raw});
+    // With X = 4, g = 3 + 6 and r = 4 give offset 100.
+    StreamBuilder widened;
+    widened.width8();
+    for (u8 b : hundredBack) {
+        widened.literal8(b);
+    }
+    widened.bits("000 0000000 01").number(4, 4).bits("01").gamma(9).number(4, 4).gamma(2).end();
+    cases.push_back({"index width change", widened, offset100Out});
+    // The last offset starts at 1.
+    cases.push_back(
+        {"long gamma length from the initial offset",
+         StreamBuilder().width8().literal8(4).literal8(5).bits("01").gamma(2).gamma(300).end(), [] {
+             std::vector<u8> v(302, 5);
+             v[0] = 4;
+             return v;
+         }()});
+
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<u8> block = c.stream.block(static_cast<u32>(c.expected.size()));
+        std::vector<u8> out(c.expected.size(), 0xEE);
+        ASSERT_TRUE(decode(block, out));
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(JcDecompress, RefusesDamagedStreams) {
+    struct DamagedCase {
+        const char* name;
+        std::vector<u8> block;
+        std::size_t length;
+    };
+    std::vector<DamagedCase> cases;
+    cases.push_back(
+        {"copy before the start",
+         StreamBuilder().width8().literal8(1).bits("000").number(2, 7).number(0, 2).end().block(3),
+         3});
+    cases.push_back({"near byte before the start",
+                     StreamBuilder().width8().bits("001 0010").end().block(1), 1});
+    cases.push_back({"repeat at the start",
+                     StreamBuilder().width8().bits("01").gamma(2).gamma(2).end().block(2), 2});
+    cases.push_back({"offset zero",
+                     StreamBuilder()
+                         .width8()
+                         .literal8(1)
+                         .literal8(1)
+                         .bits("01")
+                         .gamma(3)
+                         .number(0, 8)
+                         .gamma(2)
+                         .end()
+                         .block(4),
+                     4});
+    cases.push_back({"huge offset",
+                     StreamBuilder()
+                         .width8()
+                         .literal8(1)
+                         .bits("01")
+                         .gamma(u64{1} << 40)
+                         .number(0, 8)
+                         .gamma(2)
+                         .end()
+                         .block(4),
+                     4});
+    cases.push_back({"output past the length",
+                     StreamBuilder().width8().literal8(1).literal8(2).literal8(3).end().block(2),
+                     2});
+    cases.push_back(
+        {"match past the length",
+         StreamBuilder().width8().literal8(1).bits("000").number(1, 7).number(3, 2).end().block(4),
+         4});
+    cases.push_back(
+        {"raw block past the length", StreamBuilder().bits("001 0000 1").block(100), 100});
+    cases.push_back(
+        {"input past the end", StreamBuilder().width8().literal8(1).literal8(1).block(8), 8});
+    cases.push_back(
+        {"index width 0",
+         StreamBuilder().width8().literal8(1).bits("000 0000000 01").number(0, 4).end().block(1),
+         1});
+    cases.push_back({"literal before width", StreamBuilder().literal8(1).end().block(1), 1});
+    cases.push_back({"endless gamma",
+                     [] {
+                         StreamBuilder s;
+                         s.width8().literal8(1).literal8(1).bits("01");
+                         for (int i = 0; i < 40; ++i) {
+                             s.bits("11");
+                         }
+                         return s.bits("00").end().block(4);
+                     }(),
+                     4});
+    cases.push_back({"bad signature", {'J', 'D', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1});
+    cases.push_back({"shorter than a header", {'J', 'C', 1, 0}, 1});
+
+    for (DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Exact-size copies let AddressSanitizer catch any read or write outside them.
+        std::vector<u8> in(c.block);
+        std::vector<u8> out(c.length);
+        EXPECT_FALSE(jc_decompress(in.data(), in.size(), out.data(), out.size()));
+    }
+}
+
+TEST(JcDecompress, SurvivesTruncatedAndFlippedBlocks) {
+    const RoundTripCase source = round_trip_cases()[5];
+    const std::vector<u8> block = jc_compress(source.data.data(), source.data.size(), 8);
+    ASSERT_FALSE(block.empty());
+    std::vector<u8> out(source.data.size());
+    for (std::size_t cut = 0; cut < block.size(); ++cut) {
+        std::vector<u8> part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(jc_decompress(part.data(), part.size(), out.data(), out.size())) << cut;
+    }
+    for (std::size_t bit = 10 * 8; bit < block.size() * 8; bit += 13) {
+        std::vector<u8> flipped = block;
+        flipped[bit / 8] ^= static_cast<u8>(1u << (bit % 8));
+        jc_decompress(flipped.data(), flipped.size(), out.data(), out.size());
+    }
+}
+
+TEST(JcDecompress, FillsTheRestWhenTheStreamEndsEarly) {
+    const std::vector<u8> block = StreamBuilder().width8().literal8(7).end().block(4);
+    std::vector<u8> out(4, 0xEE);
+    ASSERT_TRUE(decode(block, out));
+    EXPECT_EQ(out, (std::vector<u8>{7, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace brisko
