@@ -15,6 +15,8 @@ bool platform_init();
 void platform_shutdown();
 // Ends the program through its normal exit: releases screen, sound and files, exit code.
 [[noreturn]] void platform_exit(int code);
+// Cleanups run by platform_exit and platform_shutdown, last registered first, each once.
+void platform_at_exit(void (*cleanup)());
 
 // Keyboard by scan codes (0x01 Escape, 0x1C Return, 0xC8 up arrow, ...). -----------------
 constexpr int KEY_ANY = -1;
@@ -24,6 +26,10 @@ bool key_released(int scanCode); // released since the previous key_poll
 // Window close requests (close box, SIGTERM/SIGINT) seen by the last poll of any kind.
 bool window_close_requested();
 void window_clear_close_request();
+// Takes in pending events (close requests, input) without starting a new keyboard edge.
+void window_poll();
+// Forgets every key, button, axis and close request; for tests and start-up.
+void input_reset();
 
 // Mouse in screen pixels. -------------------------------------------------------------------
 void mouse_poll();
@@ -112,5 +118,6 @@ void desktop_size(int& width, int& height);
 enum class MessageIcon : u8 { None, Information, Error };
 void message_box(const char* title, const char* text, MessageIcon icon);
 u32 tick_count(); // milliseconds
+void platform_sleep_ms(u32 milliseconds);
 
 } // namespace brisko

@@ -1,0 +1,64 @@
+#include "platform/backend.h"
+#include "platform/system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace brisko {
+namespace {
+
+std::vector<void (*)()> g_cleanups;
+bool g_started = false;
+
+void run_cleanups() {
+    // Taken out first so that a cleanup that ends the program does not run twice.
+    std::vector<void (*)()> cleanups;
+    cleanups.swap(g_cleanups);
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
+        (*it)();
+    }
+}
+
+} // namespace
+
+bool platform_init() {
+    input_reset();
+    g_started = backend::init();
+    return g_started;
+}
+
+void platform_at_exit(void (*cleanup)()) {
+    if (cleanup != nullptr) {
+        g_cleanups.push_back(cleanup);
+    }
+}
+
+void platform_shutdown() {
+    run_cleanups();
+    sound_shutdown();
+    if (g_started) {
+        backend::shutdown();
+        g_started = false;
+    }
+}
+
+void platform_exit(int code) {
+    platform_shutdown();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void desktop_size(int& width, int& height) {
+    backend::desktop_size(width, height);
+}
+
+void message_box(const char* title, const char* text, MessageIcon icon) {
+    backend::message_box(title, text, static_cast<int>(icon));
+}
+
+u32 tick_count() {
+    return static_cast<u32>(backend::ticks_us() / 1000);
+}
+
+} // namespace brisko
