@@ -1,0 +1,253 @@
+#include "platform/raster/raster.h"
+
+#include "platform/raster/span.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brisko::raster {
+namespace {
+
+constexpr int SUB_BITS = 8; // sub-pixel bits of the snapped corners
+constexpr i64 ONE = i64{1} << SUB_BITS;
+constexpr i64 HALF = ONE / 2;
+
+// Texture coordinates of corners 1..4 and the two triangles of a quad.
+constexpr f32 CORNER_U[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+constexpr f32 CORNER_V[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr int TRIANGLES[2][3] = {{0, 1, 3}, {1, 2, 3}};
+
+i64 floor_div(i64 n, i64 d) {
+    i64 q = n / d;
+    if ((n % d != 0) && ((n < 0) != (d < 0))) {
+        --q;
+    }
+    return q;
+}
+
+i64 ceil_div(i64 n, i64 d) {
+    return -floor_div(-n, d);
+}
+
+// Exact floor(F / d) for F stepping by a constant per row, d > 0.
+struct Dda {
+    i64 q = 0;
+    i64 r = 0;
+    i64 d = 1;
+    i64 sq = 0;
+    i64 sr = 0;
+
+    void init(i64 f, i64 step, i64 divisor) {
+        d = divisor;
+        q = floor_div(f, d);
+        r = f - q * d;
+        sq = floor_div(step, d);
+        sr = step - sq * d;
+    }
+    void advance() {
+        q += sq;
+        r += sr;
+        if (r >= d) {
+            r -= d;
+            ++q;
+        }
+    }
+};
+
+struct Corner {
+    i64 x; // 1/256 pixel
+    i64 y;
+    f64 w;
+    f64 u; // texels, times w
+    f64 v;
+};
+
+bool snap(f32 value, i64& out) {
+    if (!(std::fabs(value) <= COORD_LIMIT)) {
+        return false;
+    }
+    out = static_cast<i64>(std::nearbyint(static_cast<f64>(value) * static_cast<f64>(ONE)));
+    return true;
+}
+
+// Gradient of a value given at the three corners, over screen pixels.
+struct Plane {
+    f64 at = 0.0; // value at corner a
+    f64 dx = 0.0;
+    f64 dy = 0.0;
+};
+
+Plane plane_make(f64 fa, f64 fb, f64 fc, f64 e1x, f64 e1y, f64 e2x, f64 e2y, f64 det) {
+    Plane p;
+    p.at = fa;
+    p.dx = ((fb - fa) * e2y - (fc - fa) * e1y) / det;
+    p.dy = ((fc - fa) * e1x - (fb - fa) * e2x) / det;
+    return p;
+}
+
+void draw_triangle(const Target& target, SpanSetup st, SpanFn fn, const Corner& a, const Corner& b,
+                   const Corner& c, int y0, int y1) {
+    const Corner* v[3] = {&a, &b, &c};
+    const i64 area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (area <= 0) {
+        return;
+    }
+    const i64 ymin = std::min({a.y, b.y, c.y});
+    const i64 ymax = std::max({a.y, b.y, c.y});
+    i64 jlo = std::max<i64>(ceil_div(ymin - HALF, ONE), y0);
+    i64 jhi = std::min<i64>(floor_div(ymax - HALF, ONE), i64{y1} - 1);
+
+    // Horizontal edges only cut rows: a top edge keeps centres on it, a bottom edge not.
+    for (int k = 0; k < 3; ++k) {
+        const Corner& p = *v[k];
+        const Corner& q = *v[(k + 1) % 3];
+        if (q.y == p.y) {
+            const i64 first = ceil_div(p.y - HALF, ONE);
+            if (q.x > p.x) {
+                jlo = std::max(jlo, first);
+            } else {
+                jhi = std::min(jhi, first - 1);
+            }
+        }
+    }
+    if (jlo > jhi) {
+        return;
+    }
+
+    // Pixel i of row j is covered when every edge function at (i + 1/2, j + 1/2) is positive,
+    // or zero on a top or left edge. Per edge this bounds i from one side; each bound is
+    // stepped from row to row exactly.
+    Dda lefts[3];
+    Dda rights[3];
+    int leftCount = 0;
+    int rightCount = 0;
+    const i64 py = jlo * ONE + HALF;
+    for (int k = 0; k < 3; ++k) {
+        const Corner& p = *v[k];
+        const Corner& q = *v[(k + 1) % 3];
+        const i64 dx = q.x - p.x;
+        const i64 dy = q.y - p.y;
+        if (dy < 0) {
+            const i64 s = -dy; // left edge: centres on it are inside (t = 0)
+            const i64 d = ONE * s;
+            const i64 n = -dx * (py - p.y) - s * (HALF - p.x);
+            lefts[leftCount++].init(n + d - 1, -ONE * dx, d);
+        } else if (dy > 0) {
+            const i64 d = ONE * dy; // right edge: centres on it are outside (t = 1)
+            const i64 m = dx * (py - p.y) - dy * (HALF - p.x) - 1;
+            rights[rightCount++].init(m, ONE * dx, d);
+        }
+    }
+
+    const f64 ax = static_cast<f64>(a.x) / static_cast<f64>(ONE);
+    const f64 ay = static_cast<f64>(a.y) / static_cast<f64>(ONE);
+    const f64 e1x = static_cast<f64>(b.x - a.x) / static_cast<f64>(ONE);
+    const f64 e1y = static_cast<f64>(b.y - a.y) / static_cast<f64>(ONE);
+    const f64 e2x = static_cast<f64>(c.x - a.x) / static_cast<f64>(ONE);
+    const f64 e2y = static_cast<f64>(c.y - a.y) / static_cast<f64>(ONE);
+    const f64 det = e1x * e2y - e1y * e2x;
+    const Plane pu = plane_make(a.u, b.u, c.u, e1x, e1y, e2x, e2y, det);
+    const Plane pv = plane_make(a.v, b.v, c.v, e1x, e1y, e2x, e2y, det);
+    const Plane pw = plane_make(a.w, b.w, c.w, e1x, e1y, e2x, e2y, det);
+    st.dUdx = static_cast<f32>(pu.dx);
+    st.dVdx = static_cast<f32>(pv.dx);
+    st.dWdx = static_cast<f32>(pw.dx);
+
+    const i64 width = target.width;
+    for (i64 j = jlo; j <= jhi; ++j) {
+        i64 left = 0;
+        i64 right = width;
+        for (int k = 0; k < leftCount; ++k) {
+            left = std::max(left, lefts[k].q);
+            lefts[k].advance();
+        }
+        for (int k = 0; k < rightCount; ++k) {
+            right = std::min(right, rights[k].q + 1);
+            rights[k].advance();
+        }
+        if (left >= right) {
+            continue;
+        }
+        const f64 cx = 0.5 - ax;
+        const f64 cy = static_cast<f64>(j) + 0.5 - ay;
+        st.rowU = static_cast<f32>(pu.at + pu.dx * cx + pu.dy * cy);
+        st.rowV = static_cast<f32>(pv.at + pv.dx * cx + pv.dy * cy);
+        st.rowW = static_cast<f32>(pw.at + pw.dx * cx + pw.dy * cy);
+        u32* row = target.pixels + j * static_cast<i64>(target.pitch);
+        fn(st, row, static_cast<int>(left), static_cast<int>(right));
+    }
+}
+
+} // namespace
+
+Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 keyXrgb) {
+    Texture tex;
+    if (xrgb == nullptr || width <= 0 || height <= 0 || width > 32768 || height > 32768) {
+        return tex;
+    }
+    tex.width = width;
+    tex.height = height;
+    tex.pitch = width + 2;
+    tex.keyed = keyed;
+    tex.texels.assign(static_cast<std::size_t>(tex.pitch) * static_cast<std::size_t>(height + 2),
+                      0u);
+    for (int y = -1; y <= height; ++y) {
+        const int sy = std::clamp(y, 0, height - 1);
+        u32* out = tex.texels.data() + static_cast<std::size_t>(y + 1) * tex.pitch;
+        for (int x = -1; x <= width; ++x) {
+            const int sx = std::clamp(x, 0, width - 1);
+            const u32 c = xrgb[static_cast<std::size_t>(sy) * width + sx] & 0x00FFFFFFu;
+            const bool clear = keyed && c == (keyXrgb & 0x00FFFFFFu);
+            out[x + 1] = clear ? 0u : (c | 0xFF000000u);
+        }
+    }
+    return tex;
+}
+
+void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, target.height);
+    if (y0 >= y1 || target.pixels == nullptr || target.width <= 0 || call.texture == nullptr ||
+        call.texture->empty()) {
+        return;
+    }
+    const Texture& tex = *call.texture;
+    Corner corners[4];
+    for (int k = 0; k < 4; ++k) {
+        const f32 w = call.w[k];
+        if (!(w > 0.0f) || !std::isfinite(w) || !snap(call.x[k], corners[k].x) ||
+            !snap(call.y[k], corners[k].y)) {
+            return;
+        }
+        corners[k].w = w;
+        corners[k].u = static_cast<f64>(w) * CORNER_U[k] * tex.width;
+        corners[k].v = static_cast<f64>(w) * CORNER_V[k] * tex.height;
+    }
+    const SpanFn fn = span_select(call);
+    if (fn == nullptr) {
+        return;
+    }
+    SpanSetup st;
+    st.pitch = tex.pitch;
+    if (call.bilinear) {
+        st.texels = tex.texels.data();
+        st.maxS = static_cast<f32>(tex.width) + 0.5f;
+        st.maxT = static_cast<f32>(tex.height) + 0.5f;
+    } else {
+        st.texels = tex.origin();
+        st.maxS = static_cast<f32>(tex.width - 1);
+        st.maxT = static_cast<f32>(tex.height - 1);
+    }
+    st.opacity = call.opacity;
+    st.blendSrc = call.blendSrc;
+    st.blendDst = call.blendDst;
+    for (const auto& tri : TRIANGLES) {
+        draw_triangle(target, st, fn, corners[tri[0]], corners[tri[1]], corners[tri[2]], y0, y1);
+    }
+}
+
+void draw_quad(const Target& target, const QuadCall& call) {
+    draw_quad_rows(target, call, 0, target.height);
+}
+
+} // namespace brisko::raster

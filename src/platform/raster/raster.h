@@ -1,0 +1,87 @@
+#pragma once
+
+// Software rasterizer for textured quads into a 32-bit XRGB8888 buffer. Deterministic: the
+// decisions about coverage are made in integer fixed point and the texture coordinates in
+// IEEE single precision without contraction, so the same calls give the same pixels on every
+// run, machine and thread count.
+
+#include "platform/types.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace brisko::raster {
+
+// A texture in the layout the span loops want: premultiplied ARGB (alpha 0 or 255 per
+// texel, key-coloured texels all zero) with a one-texel border copied from the edge, so
+// bilinear filtering with clamp to edge needs no clamping of texel indices.
+struct Texture {
+    int width = 0;  // texels
+    int height = 0; // texels
+    int pitch = 0;  // texels per stored row, border included
+    bool keyed = false;
+    std::vector<u32> texels; // (width + 2) x (height + 2)
+
+    // Texel (x, y) of the picture, x and y from -1 to width / height.
+    const u32* origin() const { return texels.data() + pitch + 1; }
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// xrgb holds width * height texels, rows top to bottom. With keyed set, texels whose r, g, b
+// equal those of keyXrgb become transparent.
+Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 keyXrgb);
+
+struct Target {
+    u32* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0; // pixels per row
+};
+
+enum class Blend : u8 { Zero = 1, One = 2, SrcAlpha = 5, InvSrcAlpha = 6, SrcAlphaPair = 12 };
+
+// Corner k has texture coordinates (0,0), (1,0), (1,1), (0,1); the quad is the triangles
+// (1,2,4) and (2,3,4), each drawn only when it runs clockwise on screen (y down).
+struct QuadCall {
+    const Texture* texture = nullptr;
+    f32 x[4] = {};
+    f32 y[4] = {};
+    f32 w[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // perspective weights (1 / depth); equal = affine
+    u8 opacity = 255;
+    u8 blendSrc = 5;
+    u8 blendDst = 6;
+    bool bilinear = false;
+};
+
+// Corners farther than this from the origin (or not finite) make a triangle be skipped;
+// it keeps every fixed-point product inside 64 bits.
+constexpr f32 COORD_LIMIT = 500000.0f; // pixels
+
+void draw_quad(const Target& target, const QuadCall& call);
+// Draws only the rows y0 <= y < y1 (clipped to the target); the pixels drawn are exactly
+// those a full draw_quad would give in those rows.
+void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1);
+
+// Calls recorded in painter's order and drawn together, optionally by several threads, each
+// owning a band of screen rows. Worker threads persist between executions.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    void add(const QuadCall& call);
+    void clear();
+    std::size_t size() const { return calls_.size(); }
+    // Draws every recorded call in order; the pixels do not depend on threads.
+    void execute(const Target& target, int threads);
+
+private:
+    struct Pool;
+    std::vector<QuadCall> calls_;
+    std::unique_ptr<Pool> pool_;
+};
+
+} // namespace brisko::raster

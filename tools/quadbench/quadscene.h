@@ -1,0 +1,26 @@
+#pragma once
+
+// Reader of recorded quad scenes (.qscn): textures, then frames of textured-quad draw calls
+// in painter's order, replayed through the rasterizer to time and check it.
+
+#include "platform/raster/raster.h"
+
+#include <string>
+#include <vector>
+
+namespace brisko {
+
+struct QuadScene {
+    int width = 0;  // pixels
+    int height = 0; // pixels
+    u32 clearXrgb = 0;
+    std::vector<raster::Texture> textures;
+    std::vector<std::vector<raster::QuadCall>> frames; // calls point into textures
+};
+
+// Reads a scene file; on failure returns false with a one-line reason in error.
+bool quadscene_load(const char* path, QuadScene& scene, std::string& error);
+// Same from bytes in memory.
+bool quadscene_parse(const std::vector<u8>& bytes, QuadScene& scene, std::string& error);
+
+} // namespace brisko
