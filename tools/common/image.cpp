@@ -91,7 +91,7 @@ std::vector<u8> bmp_encode(const Image& image) {
     return out;
 }
 
-std::vector<u8> jpeg_encode(const Image& image, int quality) {
+std::vector<u8> jpeg_encode(const Image& image, int quality, bool fullChroma) {
     jpeg_compress_struct info{};
     jpeg_error_mgr err{};
     info.err = jpeg_std_error(&err);
@@ -106,6 +106,12 @@ std::vector<u8> jpeg_encode(const Image& image, int quality) {
     jpeg_set_defaults(&info);
     info.dct_method = JDCT_ISLOW; // integer DCT: the same bytes on every machine
     jpeg_set_quality(&info, quality, TRUE);
+    if (fullChroma) {
+        for (int i = 0; i < info.num_components; ++i) {
+            info.comp_info[i].h_samp_factor = 1;
+            info.comp_info[i].v_samp_factor = 1;
+        }
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<u8> row(static_cast<std::size_t>(image.width) * 3);
     while (info.next_scanline < info.image_height) {

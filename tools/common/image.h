@@ -33,7 +33,8 @@ struct Image {
 // Uncompressed 24-bit BMP, bottom-up rows padded to 4 bytes.
 std::vector<u8> bmp_encode(const Image& image);
 // Baseline JPEG through libjpeg-turbo; deterministic for the same pixels and quality.
-std::vector<u8> jpeg_encode(const Image& image, int quality);
+// fullChroma keeps colour at full resolution (sharp coloured edges on menu pictures).
+std::vector<u8> jpeg_encode(const Image& image, int quality, bool fullChroma = false);
 // Decoders for tests and tools (BMP 24/32-bit and JPEG). False on bad input.
 bool image_decode(const u8* data, std::size_t size, Image& image);
 
