@@ -1,0 +1,1 @@
+list(APPEND CONTENT_LIB_SOURCES track_data.cpp playfield.cpp)
