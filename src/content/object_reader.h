@@ -1,0 +1,100 @@
+#pragma once
+
+// Bounded little-endian reading of object and car data files held in memory: every read
+// checks the bytes left and fails instead of reading past the end.
+
+#include "platform/types.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace brisko {
+
+class ObjectReader {
+public:
+    ObjectReader(const u8* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::size_t remaining() const { return size_ - pos_; }
+    std::size_t position() const { return pos_; }
+    const u8* here() const { return data_ + pos_; }
+
+    bool skip(std::size_t n) {
+        if (n > remaining()) {
+            return false;
+        }
+        pos_ += n;
+        return true;
+    }
+    bool read_u8(u8& value) {
+        if (remaining() < 1) {
+            return false;
+        }
+        value = data_[pos_++];
+        return true;
+    }
+    bool read_i16(i16& value) {
+        u32 bits = 0;
+        if (!read_le(bits, 2)) {
+            return false;
+        }
+        value = static_cast<i16>(static_cast<u16>(bits));
+        return true;
+    }
+    bool read_i32(i32& value) {
+        u32 bits = 0;
+        if (!read_le(bits, 4)) {
+            return false;
+        }
+        value = static_cast<i32>(bits);
+        return true;
+    }
+    bool read_f32(f32& value) {
+        u32 bits = 0;
+        if (!read_le(bits, 4)) {
+            return false;
+        }
+        std::memcpy(&value, &bits, 4);
+        return true;
+    }
+    // A text field ends at NUL or LF; CR ends it and swallows the byte after it. The end of
+    // the data also ends it, but a field needs at least one byte.
+    bool read_text(std::string& text) {
+        if (remaining() == 0) {
+            return false;
+        }
+        text.clear();
+        while (pos_ < size_) {
+            const u8 c = data_[pos_++];
+            if (c == 0 || c == '\n') {
+                break;
+            }
+            if (c == '\r') {
+                if (pos_ < size_) {
+                    ++pos_;
+                }
+                break;
+            }
+            text.push_back(static_cast<char>(c));
+        }
+        return true;
+    }
+
+private:
+    bool read_le(u32& bits, int bytes) {
+        if (remaining() < static_cast<std::size_t>(bytes)) {
+            return false;
+        }
+        bits = 0;
+        for (int i = 0; i < bytes; ++i) {
+            bits |= static_cast<u32>(data_[pos_++]) << (8 * i);
+        }
+        return true;
+    }
+
+    const u8* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace brisko
