@@ -123,6 +123,20 @@ bool archive_unpack_member(const std::vector<u8>& pack, std::vector<u8>& bytes) 
     return pack_entry_decode(pack.data() + PACK_ENTRY_HEADER, storedLength, bytes.data(), length);
 }
 
+bool archive_load_member(const std::string& path, const ArchiveDirectory& directory,
+                         const ArchiveEntry& entry, std::vector<u8>& bytes) {
+    const bool packed = directory.packed != 0;
+    std::vector<u8> stored(archive_stored_bytes(entry, packed));
+    if (!archive_read_at(path, entry.offset, static_cast<u32>(stored.size()), stored.data())) {
+        return false;
+    }
+    if (!packed) {
+        bytes = std::move(stored);
+        return true;
+    }
+    return archive_unpack_member(stored, bytes);
+}
+
 void archive_set_root(const std::string& directory) {
     std::vector<DirEntry> listing;
     if (directory.empty() || !dir_list(directory.c_str(), listing)) {
@@ -162,7 +176,12 @@ bool archive_has_member(const std::string& memberName) {
 }
 
 const ArchiveEntry* archive_find_member(const std::string& memberName) {
-    for (const auto& entry : archiveEntries) {
+    return archive_find_in(archiveEntries, memberName);
+}
+
+const ArchiveEntry* archive_find_in(const std::vector<ArchiveEntry>& entries,
+                                    const std::string& memberName) {
+    for (const auto& entry : entries) {
         if (archive_names_match(entry.name, memberName)) {
             return &entry;
         }

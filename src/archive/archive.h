@@ -59,6 +59,12 @@ struct ArchiveDirectory {
 
 // Damaged: the header or directory ends early, or a member's stored bytes lie outside the file.
 ArchiveReadResult archive_read_directory(const std::string& path, ArchiveDirectory& directory);
+// The first entry of a directory whose name matches under the member name folding.
+const ArchiveEntry* archive_find_in(const std::vector<ArchiveEntry>& entries,
+                                    const std::string& memberName);
+// A member's bytes read from an archive file, unpacked when the archive is packed.
+bool archive_load_member(const std::string& path, const ArchiveDirectory& directory,
+                         const ArchiveEntry& entry, std::vector<u8>& bytes);
 // Bytes a member occupies in the archive file: stored size when packed, size otherwise.
 u32 archive_stored_bytes(const ArchiveEntry& entry, bool packed);
 // Reads `count` bytes at `offset` with one seek and one read; false when they are not all

@@ -23,6 +23,7 @@ struct PackSlot {
     i64 fileSize = 0;
     std::unique_ptr<u8, FreeDeleter> entry;
     i32 lastLength = -1;
+    bool lastDamaged = false;
 };
 
 PackSlot slot;
@@ -38,6 +39,7 @@ void pack_close() {
     slot.fileSize = 0;
     slot.entry.reset();
     slot.lastLength = -1;
+    slot.lastDamaged = false;
 }
 
 bool pack_create(const std::string& fileName) {
@@ -82,9 +84,12 @@ bool pack_open(const std::string& fileName) {
 const u8* pack_read_next() {
     slot.entry.reset();
     slot.lastLength = -1;
-    if (slot.mode != PackMode::Reading) {
+    slot.lastDamaged = false;
+    if (slot.mode != PackMode::Reading || file_tell(slot.file) == slot.fileSize) {
         return nullptr;
     }
+    // Every way out from here on without an entry is damage.
+    slot.lastDamaged = true;
     u32 length = 0;
     u32 storedLength = 0;
     if (!file_read_u32(slot.file, length) || !file_read_u32(slot.file, storedLength)) {
@@ -116,7 +121,12 @@ const u8* pack_read_next() {
     }
     slot.entry = std::move(entry);
     slot.lastLength = static_cast<i32>(length);
+    slot.lastDamaged = false;
     return slot.entry.get();
+}
+
+bool pack_last_damaged() {
+    return slot.lastDamaged;
 }
 
 i32 pack_last_length() {

@@ -24,6 +24,8 @@ bool pack_open(const std::string& fileName);
 const u8* pack_read_next();
 // Length of the entry given by the last successful read; -1 otherwise.
 i32 pack_last_length();
+// True when the last pack_read_next gave none for a reason other than the end of the file.
+bool pack_last_damaged();
 void pack_close();
 
 } // namespace brisko

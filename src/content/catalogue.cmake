@@ -1,0 +1,1 @@
+list(APPEND CONTENT_LIB_SOURCES catalogue.cpp)
