@@ -1,8 +1,9 @@
 #pragma once
 
 // The driving parameters of the car loaded last (car name + ".cpd"), read by the physics and
-// the car-selection screen, and the reader and writer of that file.
+// the car-selection screen.
 
+#include "content/car_file.h"
 #include "platform/types.h"
 
 #include <array>
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace brisko {
-
-constexpr int CAR_GEAR_ENTRIES = 8; // gear numbers 0..7; gears 1..gearCount are driven
-
-struct GearData {
-    f32 bandRpm = 0.0f;   // knee engine speed: reached at bandSpeed
-    f32 reserved = 0.0f;  // stored, not used
-    f32 bandSpeed = 0.0f; // knee speed (km/h): rpm rises linearly from 0 to bandRpm up to it
-    f32 topSpeed = 0.0f;  // km/h at which the engine reaches maxRpm
-    u8 present = 1;       // 0 = the gear exists
-};
 
 struct CarData {
     f32 acceleration = 0.0f; // km/h added per frame when accelerating
@@ -56,30 +47,6 @@ extern std::array<GearData, CAR_GEAR_ENTRIES> gearData;
 
 // Top speed of the gear numbered gearCount (km/h).
 f32 car_top_speed();
-
-// The car data file as stored.
-struct CarDataFile {
-    std::string ignored;
-    std::string name;
-    std::string secondName; // stored, not used
-    f32 maxRpm = 0.0f;
-    std::array<GearData, CAR_GEAR_ENTRIES> gears{};
-    f32 acceleration = 0.0f;
-    f32 brakeDecel = 0.0f;
-    f32 coastDecel = 0.0f;
-    f32 maxSteer = 0.0f; // cornering
-    f32 steerRate = 0.0f;
-    f32 steerReturn = 0.0f;
-    f32 driftFactor = 0.0f;
-    f32 maxBodyRoll = 0.0f;
-    f32 bodyRollFactor = 0.0f;
-    std::array<i16, 4> wheelReserved{};
-    std::array<i16, 4> grip{};
-};
-
-// False when the data end before the last field.
-bool car_data_read(const u8* data, std::size_t size, CarDataFile& file);
-std::vector<u8> car_data_write(const CarDataFile& file);
 
 // Loads car name + ".cpd" from the open archive into carData and gearData. A member that
 // cannot be opened after extraction leaves the previous values; a damaged one is fatal.

@@ -1,2 +1,2 @@
-# Car data and object files: readers, writers and the loaders of cars and track objects.
-list(APPEND CONTENT_LIB_SOURCES car_data.cpp model_file.cpp)
+# Car data and object files: formats (readers and writers) and the game's loaders.
+list(APPEND CONTENT_LIB_SOURCES car_file.cpp car_data.cpp object_format.cpp model_file.cpp)
