@@ -11,14 +11,18 @@ namespace {
 constexpr int SUB_ROWS = 16;
 constexpr int FIX = 256; // horizontal sub-pixel units
 
-u8 clamp_u8(int v) { return static_cast<u8>(std::clamp(v, 0, 255)); }
+u8 clamp_u8(int v) {
+    return static_cast<u8>(std::clamp(v, 0, 255));
+}
 
 struct Crossing {
     i32 x;
     int dir;
 };
 
-int segments_for(double r) { return std::clamp(static_cast<int>(r * 2.0) * 4, 16, 512); }
+int segments_for(double r) {
+    return std::clamp(static_cast<int>(r * 2.0) * 4, 16, 512);
+}
 
 } // namespace
 
@@ -41,7 +45,9 @@ double tool_sin(double a) {
     return sum;
 }
 
-double tool_cos(double a) { return tool_sin(a + TOOL_PI / 2.0); }
+double tool_cos(double a) {
+    return tool_sin(a + TOOL_PI / 2.0);
+}
 
 Contour contour_rect(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -107,7 +113,9 @@ Contour contour_line(Vec2 p0, Vec2 p1, double width, bool roundCaps) {
     const double ux = dx / len * h;
     const double uy = dy / len * h;
     if (!roundCaps) {
-        return {{p0.x - uy, p0.y + ux}, {p1.x - uy, p1.y + ux}, {p1.x + uy, p1.y - ux},
+        return {{p0.x - uy, p0.y + ux},
+                {p1.x - uy, p1.y + ux},
+                {p1.x + uy, p1.y - ux},
                 {p0.x + uy, p0.y - ux}};
     }
     Contour c;
@@ -211,15 +219,17 @@ void mask_fill(Mask& mask, const Path& path) {
             }
         }
         for (int x = 0; x < mask.width; ++x) {
-            const int v = (acc[static_cast<std::size_t>(x)] * 255 + (SUB_ROWS * FIX) / 2) /
-                          (SUB_ROWS * FIX);
+            const int v =
+                (acc[static_cast<std::size_t>(x)] * 255 + (SUB_ROWS * FIX) / 2) / (SUB_ROWS * FIX);
             u8& m = mask.at(x, y);
             m = std::max(m, clamp_u8(v));
         }
     }
 }
 
-void mask_fill(Mask& mask, const Contour& contour) { mask_fill(mask, Path{contour}); }
+void mask_fill(Mask& mask, const Contour& contour) {
+    mask_fill(mask, Path{contour});
+}
 
 Mask mask_of(int w, int h, const Path& path) {
     Mask m(w, h);
@@ -227,7 +237,9 @@ Mask mask_of(int w, int h, const Path& path) {
     return m;
 }
 
-Mask mask_of(int w, int h, const Contour& contour) { return mask_of(w, h, Path{contour}); }
+Mask mask_of(int w, int h, const Contour& contour) {
+    return mask_of(w, h, Path{contour});
+}
 
 Mask mask_dilate(const Mask& mask, int radius) {
     Mask out(mask.width, mask.height);
@@ -318,7 +330,8 @@ u32 colour_mix(u32 a, u32 b, int t) {
     const auto mix = [t](int ca, int cb) {
         return static_cast<u8>((ca * (255 - t) + cb * t + 127) / 255);
     };
-    return rgb(mix(red_of(a), red_of(b)), mix(green_of(a), green_of(b)), mix(blue_of(a), blue_of(b)));
+    return rgb(mix(red_of(a), red_of(b)), mix(green_of(a), green_of(b)),
+               mix(blue_of(a), blue_of(b)));
 }
 
 u32 colour_scale(u32 c, int factor256) {
@@ -377,7 +390,8 @@ Image gradient_linear(int w, int h, Vec2 p0, u32 c0, Vec2 p1, u32 c1) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double t = ((x + 0.5 - p0.x) * dx + (y + 0.5 - p0.y) * dy) / len2;
-            out.at(x, y) = colour_mix(c0, c1, static_cast<int>(std::clamp(t, 0.0, 1.0) * 255.0 + 0.5));
+            out.at(x, y) =
+                colour_mix(c0, c1, static_cast<int>(std::clamp(t, 0.0, 1.0) * 255.0 + 0.5));
         }
     }
     return out;
@@ -390,7 +404,8 @@ Image gradient_radial(int w, int h, Vec2 centre, double r, u32 c0, u32 c1) {
             const double dx = x + 0.5 - centre.x;
             const double dy = y + 0.5 - centre.y;
             const double t = std::sqrt(dx * dx + dy * dy) / r;
-            out.at(x, y) = colour_mix(c0, c1, static_cast<int>(std::clamp(t, 0.0, 1.0) * 255.0 + 0.5));
+            out.at(x, y) =
+                colour_mix(c0, c1, static_cast<int>(std::clamp(t, 0.0, 1.0) * 255.0 + 0.5));
         }
     }
     return out;

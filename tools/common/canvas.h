@@ -49,7 +49,8 @@ struct Mask {
 
     Mask() = default;
     Mask(int w, int h)
-        : width(w), height(h), cover(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
+        : width(w), height(h), cover(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {
+    }
     u8& at(int x, int y) {
         return cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                      static_cast<std::size_t>(x)];

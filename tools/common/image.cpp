@@ -1,8 +1,8 @@
 #include "common/image.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
 
@@ -39,13 +39,15 @@ bool bmp_decode(const u8* data, std::size_t size, Image& image) {
     }
     const bool bottomUp = rawHeight > 0;
     const int height = bottomUp ? rawHeight : -rawHeight;
-    const std::size_t stride = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp / 8) + 3) & ~std::size_t{3};
+    const std::size_t stride =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp / 8) + 3) & ~std::size_t{3};
     if (offset > size || stride * static_cast<std::size_t>(height) > size - offset) {
         return false;
     }
     image = Image(width, height);
     for (int y = 0; y < height; ++y) {
-        const u8* row = data + offset + stride * static_cast<std::size_t>(bottomUp ? height - 1 - y : y);
+        const u8* row =
+            data + offset + stride * static_cast<std::size_t>(bottomUp ? height - 1 - y : y);
         for (int x = 0; x < width; ++x) {
             const u8* p = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp / 8);
             image.at(x, y) = rgb(p[2], p[1], p[0]);
@@ -160,8 +162,9 @@ bool image_decode(const u8* data, std::size_t size, Image& image) {
         JSAMPROW rows[1] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
         for (int x = 0; x < image.width; ++x) {
-            image.at(x, y) = rgb(row[static_cast<std::size_t>(x) * 3], row[static_cast<std::size_t>(x) * 3 + 1],
-                                 row[static_cast<std::size_t>(x) * 3 + 2]);
+            image.at(x, y) =
+                rgb(row[static_cast<std::size_t>(x) * 3], row[static_cast<std::size_t>(x) * 3 + 1],
+                    row[static_cast<std::size_t>(x) * 3 + 2]);
         }
     }
     jpeg_finish_decompress(&info);

@@ -13,9 +13,15 @@ namespace brisko::tools {
 constexpr u32 rgb(u8 r, u8 g, u8 b) {
     return (static_cast<u32>(r) << 16) | (static_cast<u32>(g) << 8) | b;
 }
-constexpr u8 red_of(u32 c) { return static_cast<u8>(c >> 16); }
-constexpr u8 green_of(u32 c) { return static_cast<u8>(c >> 8); }
-constexpr u8 blue_of(u32 c) { return static_cast<u8>(c); }
+constexpr u8 red_of(u32 c) {
+    return static_cast<u8>(c >> 16);
+}
+constexpr u8 green_of(u32 c) {
+    return static_cast<u8>(c >> 8);
+}
+constexpr u8 blue_of(u32 c) {
+    return static_cast<u8>(c);
+}
 
 struct Image {
     int width = 0;
@@ -24,9 +30,16 @@ struct Image {
 
     Image() = default;
     Image(int w, int h, u32 fill = 0)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
-    u32& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
-    u32 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+        : width(w), height(h),
+          pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
+    u32& at(int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+    u32 at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 

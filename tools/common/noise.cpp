@@ -4,10 +4,14 @@ namespace brisko::tools {
 
 namespace {
 
-int wrap(int v, int period) { return ((v % period) + period) % period; }
+int wrap(int v, int period) {
+    return ((v % period) + period) % period;
+}
 
 // Smoothstep on 0..65536.
-i64 smooth(i64 t) { return (t * t * (3 * 65536 - 2 * t)) >> 32; }
+i64 smooth(i64 t) {
+    return (t * t * (3 * 65536 - 2 * t)) >> 32;
+}
 
 } // namespace
 
@@ -25,12 +29,17 @@ u32 Rng::next() {
     return state;
 }
 
-int Rng::below(int n) { return static_cast<int>(next() % static_cast<u32>(n)); }
+int Rng::below(int n) {
+    return static_cast<int>(next() % static_cast<u32>(n));
+}
 
-int Rng::range(int lo, int hi) { return lo + below(hi - lo + 1); }
+int Rng::range(int lo, int hi) {
+    return lo + below(hi - lo + 1);
+}
 
 u32 noise_hash(int x, int y, u32 seed) {
-    u32 h = static_cast<u32>(x) * 374761393u + static_cast<u32>(y) * 668265263u + seed * 2246822519u;
+    u32 h =
+        static_cast<u32>(x) * 374761393u + static_cast<u32>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
