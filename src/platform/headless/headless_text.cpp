@@ -54,9 +54,12 @@ Font& font() {
         f.face = nullptr;
         return f;
     }
-    const FT_Size_Metrics& metrics = f.face->size->metrics;
-    f.ascent = static_cast<int>((metrics.ascender + 63) >> 6);
-    f.lineHeight = static_cast<int>((metrics.ascender - metrics.descender + 63) >> 6);
+    // Heights from the unrounded design metrics, as SDL_ttf computes them.
+    const FT_Fixed scale = f.face->size->metrics.y_scale;
+    const FT_Long ascender = FT_MulFix(f.face->ascender, scale);
+    const FT_Long descender = FT_MulFix(f.face->descender, scale);
+    f.ascent = static_cast<int>((ascender + 63) >> 6);
+    f.lineHeight = static_cast<int>((ascender - descender + 63) >> 6);
     return f;
 }
 

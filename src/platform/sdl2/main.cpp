@@ -1,0 +1,5 @@
+#include "shell/startup.h"
+
+int main() {
+    return brisko::program_run();
+}

@@ -1,0 +1,400 @@
+// The SDL backend: start-up, the game window and its presentation, time, audio and
+// message boxes.
+
+#include "platform/sdl2/sdl_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace brisko {
+namespace {
+
+struct SdlState {
+    bool started = false;
+    bool video = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0; // logical size, pixels
+    int height = 0;
+    bool vsync = false;
+    SDL_AudioDeviceID audio = 0;
+    backend::AudioCallback audioCallback = nullptr;
+    void* audioUser = nullptr;
+};
+
+SdlState g_sdl;
+
+void SDLCALL audio_trampoline(void*, Uint8* stream, int length) {
+    const int frames = length / static_cast<int>(2 * sizeof(i16));
+    g_sdl.audioCallback(reinterpret_cast<i16*>(stream), frames, g_sdl.audioUser);
+}
+
+bool display_is_virtual() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "offscreen") == 0;
+}
+
+int display_refresh_rate() {
+    SDL_DisplayMode mode{};
+    const int display = g_sdl.window != nullptr ? SDL_GetWindowDisplayIndex(g_sdl.window) : 0;
+    if (SDL_GetDesktopDisplayMode(std::max(display, 0), &mode) != 0) {
+        return 0;
+    }
+    return mode.refresh_rate;
+}
+
+bool texture_create(int width, int height) {
+    if (g_sdl.texture != nullptr) {
+        SDL_DestroyTexture(g_sdl.texture);
+    }
+    g_sdl.texture = SDL_CreateTexture(g_sdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (g_sdl.texture == nullptr) {
+        return false;
+    }
+    g_sdl.width = width;
+    g_sdl.height = height;
+    // Letterboxed scaling; SDL also maps mouse events into these logical pixels.
+    SDL_RenderSetLogicalSize(g_sdl.renderer, width, height);
+    return true;
+}
+
+void renderer_destroy() {
+    if (g_sdl.texture != nullptr) {
+        SDL_DestroyTexture(g_sdl.texture);
+    }
+    if (g_sdl.renderer != nullptr) {
+        SDL_DestroyRenderer(g_sdl.renderer);
+    }
+    g_sdl.texture = nullptr;
+    g_sdl.renderer = nullptr;
+}
+
+} // namespace
+
+namespace sdl {
+
+void window_redraw() {
+    if (g_sdl.renderer == nullptr || g_sdl.texture == nullptr) {
+        return;
+    }
+    SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_sdl.renderer);
+    SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, nullptr);
+    SDL_RenderPresent(g_sdl.renderer);
+}
+
+void window_logical_size(int& width, int& height) {
+    width = g_sdl.window != nullptr ? g_sdl.width : 0;
+    height = g_sdl.window != nullptr ? g_sdl.height : 0;
+}
+
+SDL_Window* window_handle() {
+    return g_sdl.window;
+}
+bool video_ready() {
+    return g_sdl.video;
+}
+
+std::string latin1_to_utf8(const char* text) {
+    std::string out;
+    for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace sdl
+
+namespace backend {
+
+bool init() {
+    if (g_sdl.started) {
+        return true;
+    }
+    // SDL turns SIGINT and SIGTERM into SDL_QUIT, which the game treats as its close box.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    g_sdl.started = true;
+    g_sdl.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0) {
+        sdl::controllers_open();
+    }
+    return true;
+}
+
+void shutdown() {
+    if (!g_sdl.started) {
+        return;
+    }
+    audio_close();
+    window_close();
+    sdl::text_shutdown();
+    sdl::controllers_close();
+    SDL_Quit();
+    g_sdl = SdlState{};
+}
+
+std::vector<DisplayMode> display_modes() {
+    std::vector<DisplayMode> modes;
+    if (!g_sdl.video) {
+        return modes;
+    }
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0 || mode.w > 0xFFFF ||
+            mode.h > 0xFFFF) {
+            continue;
+        }
+        DisplayMode entry;
+        entry.width = static_cast<u16>(mode.w);
+        entry.height = static_cast<u16>(mode.h);
+        entry.depth = SDL_BITSPERPIXEL(mode.format) >= 24 ? 32 : 16;
+        entry.refreshRate = static_cast<u8>(std::clamp(mode.refresh_rate, 0, 255));
+        const bool seen = std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& m) {
+            return m.width == entry.width && m.height == entry.height && m.depth == entry.depth &&
+                   m.refreshRate == entry.refreshRate;
+        });
+        if (!seen) {
+            modes.push_back(entry);
+        }
+    }
+    return modes;
+}
+
+void desktop_size(int& width, int& height) {
+    SDL_DisplayMode mode{};
+    if (!g_sdl.video || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        width = 0;
+        height = 0;
+        return;
+    }
+    width = mode.w;
+    height = mode.h;
+}
+
+bool window_open(int width, int height, const char* title, bool fullscreen, bool vsync) {
+    window_close();
+    if (!g_sdl.video || width <= 0 || height <= 0) {
+        return false;
+    }
+    // Full screen never switches the monitor's mode: a desktop-sized borderless window shows
+    // the picture scaled up with its aspect kept.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    const std::string caption = sdl::latin1_to_utf8(title);
+    g_sdl.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, flags);
+    if (g_sdl.window == nullptr) {
+        std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+        return false;
+    }
+    g_sdl.vsync = vsync && display_refresh_rate() == 60;
+    const Uint32 vsyncFlag = g_sdl.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+    if (g_sdl.renderer == nullptr) {
+        g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_SOFTWARE);
+        g_sdl.vsync = false;
+    }
+    if (g_sdl.renderer == nullptr || !texture_create(width, height)) {
+        std::fprintf(stderr, "SDL renderer: %s\n", SDL_GetError());
+        window_close();
+        return false;
+    }
+    if (g_sdl.vsync) {
+        SDL_RendererInfo info{};
+        g_sdl.vsync = SDL_GetRendererInfo(g_sdl.renderer, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    SDL_ShowWindow(g_sdl.window);
+    SDL_RaiseWindow(g_sdl.window);
+    sdl::window_redraw();
+    return true;
+}
+
+void window_close() {
+    renderer_destroy();
+    if (g_sdl.window != nullptr) {
+        SDL_DestroyWindow(g_sdl.window);
+    }
+    g_sdl.window = nullptr;
+    g_sdl.width = 0;
+    g_sdl.height = 0;
+    g_sdl.vsync = false;
+}
+
+bool window_is_open() {
+    return g_sdl.window != nullptr;
+}
+int window_refresh_rate() {
+    return g_sdl.video ? display_refresh_rate() : 0;
+}
+bool window_vsync() {
+    return g_sdl.vsync;
+}
+
+void window_present(const u32* pixels, int width, int height) {
+    if (g_sdl.renderer == nullptr || pixels == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    if ((width != g_sdl.width || height != g_sdl.height) && !texture_create(width, height)) {
+        return;
+    }
+    SDL_UpdateTexture(g_sdl.texture, nullptr, pixels, width * static_cast<int>(sizeof(u32)));
+    sdl::window_redraw();
+}
+
+bool poll_event(Event& event) {
+    if (!g_sdl.started) {
+        return false;
+    }
+    if (sdl::event_take_pending(event)) {
+        return true;
+    }
+    SDL_Event in;
+    while (SDL_PollEvent(&in) != 0) {
+        if (sdl::event_translate(in, event)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void wait_event(Event& event) {
+    if (sdl::event_take_pending(event)) {
+        return;
+    }
+    SDL_Event in;
+    while (g_sdl.started && SDL_WaitEvent(&in) != 0) {
+        if (sdl::event_translate(in, event)) {
+            return;
+        }
+    }
+    // Without an event source nothing can ever arrive: treat it as a close request.
+    event = Event{};
+    event.kind = EventKind::Quit;
+}
+
+u64 ticks_us() {
+    static const u64 frequency = SDL_GetPerformanceFrequency();
+    static const u64 start = SDL_GetPerformanceCounter();
+    const u64 elapsed = SDL_GetPerformanceCounter() - start;
+    return elapsed / frequency * 1'000'000 + elapsed % frequency * 1'000'000 / frequency;
+}
+
+void sleep_us(u64 microseconds) {
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(microseconds / 1'000'000);
+    wait.tv_nsec = static_cast<long>(microseconds % 1'000'000 * 1000);
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+bool audio_open(int sampleRate, AudioCallback callback, void* user) {
+    audio_close();
+    if (!g_sdl.started || callback == nullptr || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = sampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512; // about 12 ms at 44100 Hz
+    want.callback = audio_trampoline;
+    SDL_AudioSpec have{};
+    g_sdl.audioCallback = callback;
+    g_sdl.audioUser = user;
+    // No changes allowed: SDL converts when the device differs.
+    g_sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (g_sdl.audio == 0) {
+        g_sdl.audioCallback = nullptr;
+        g_sdl.audioUser = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(g_sdl.audio, 0);
+    return true;
+}
+
+void audio_close() {
+    if (g_sdl.audio != 0) {
+        SDL_CloseAudioDevice(g_sdl.audio);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    g_sdl.audio = 0;
+    g_sdl.audioCallback = nullptr;
+    g_sdl.audioUser = nullptr;
+}
+
+void audio_lock() {
+    if (g_sdl.audio != 0) {
+        SDL_LockAudioDevice(g_sdl.audio);
+    }
+}
+
+void audio_unlock() {
+    if (g_sdl.audio != 0) {
+        SDL_UnlockAudioDevice(g_sdl.audio);
+    }
+}
+
+void message_box(const char* title, const char* text, int icon) {
+    const std::string utf8Title = sdl::latin1_to_utf8(title);
+    const std::string utf8Text = sdl::latin1_to_utf8(text);
+    if (g_sdl.video && !display_is_virtual()) {
+        const Uint32 flags = icon == 2   ? SDL_MESSAGEBOX_ERROR
+                             : icon == 1 ? SDL_MESSAGEBOX_INFORMATION
+                                         : 0;
+        if (SDL_ShowSimpleMessageBox(flags, utf8Title.c_str(), utf8Text.c_str(), g_sdl.window) ==
+            0) {
+            return;
+        }
+    }
+    // No display to show it on: a headless run must never wait for a click.
+    std::fprintf(stderr, "%s: %s\n", utf8Title.c_str(), utf8Text.c_str());
+    std::fflush(stderr);
+}
+
+std::string program_dir() {
+    if (char* base = SDL_GetBasePath()) {
+        std::string dir(base);
+        SDL_free(base);
+        while (dir.size() > 1 && dir.back() == '/') {
+            dir.pop_back();
+        }
+        return dir;
+    }
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        std::string dir(path, static_cast<std::size_t>(length));
+        const std::size_t slash = dir.rfind('/');
+        return slash == std::string::npos || slash == 0 ? std::string("/") : dir.substr(0, slash);
+    }
+    return ".";
+}
+
+} // namespace backend
+} // namespace brisko
