@@ -69,6 +69,7 @@ const u32* sprite_pixels(i16 slot);
 
 // One working image, for loading, scaling and re-saving pictures.
 bool image_load(const char* fileName);
+bool image_load_memory(const u8* data, std::size_t size);
 bool image_scale(int width, int height);
 bool image_save_bmp(const char* fileName);
 int image_width();
@@ -103,7 +104,8 @@ void draw_box(int x, int y, int width, int height); // filled, or outline in out
 void draw_line(int x1, int y1, int x2, int y2);
 void draw_circle(int centreX, int centreY, int radius);
 
-// Frees every sprite, quad and the working image; for tests and shutdown.
+// Frees every sprite, quad and the working image and forgets the frame rate and drawing
+// state; for tests and shutdown. The screen stays open.
 void gfx_reset();
 
 } // namespace brisko

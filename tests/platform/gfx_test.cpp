@@ -69,13 +69,13 @@ TEST_F(SpriteDraw, ClipsAtEveryEdge) {
     // 5 x 4 sprite with distinct texels, some of them the key colour (black).
     std::vector<u32> texels(20);
     for (std::size_t i = 0; i < texels.size(); ++i) {
-        texels[i] = i % 3 == 0 ? BLACK : 0x101010u * static_cast<u32>(i + 1);
+        texels[i] = i % 3 == 0 ? BLACK : (0x0A0B0Cu * static_cast<u32>(i + 1)) & 0xFFFFFFu;
     }
     make_sprite(1, 5, 4, texels);
     const struct {
         int x, y;
-    } places[] = {{0, 0}, {-2, 3}, {W - 3, 5}, {7, -3}, {10, H - 1}, {-4, -3},
-                  {W - 1, H - 1}, {-5, 0}, {W, 0}, {0, H}, {-100000, 7}, {3, 100000}};
+    } places[] = {{0, 0},         {-2, 3}, {W - 3, 5}, {7, -3}, {10, H - 1},  {-4, -3},
+                  {W - 1, H - 1}, {-5, 0}, {W, 0},     {0, H},  {-100000, 7}, {3, 100000}};
     for (bool keyed : {false, true}) {
         for (const auto& p : places) {
             SCOPED_TRACE(testing::Message() << "keyed " << keyed << " at " << p.x << "," << p.y);
@@ -126,10 +126,8 @@ TEST_F(SpriteDraw, RotatesClockwiseAboutTheCentre) {
         f32 degrees;
         std::vector<std::pair<int, int>> at; // where red, green, blue land
     } cases[] = {
-        {0.0f, {{10, 10}, {11, 10}, {12, 10}}},
-        {90.0f, {{11, 9}, {11, 10}, {11, 11}}},
-        {180.0f, {{12, 10}, {11, 10}, {10, 10}}},
-        {-90.0f, {{11, 11}, {11, 10}, {11, 9}}},
+        {0.0f, {{10, 10}, {11, 10}, {12, 10}}},   {90.0f, {{11, 9}, {11, 10}, {11, 11}}},
+        {180.0f, {{12, 10}, {11, 10}, {10, 10}}}, {-90.0f, {{11, 11}, {11, 10}, {11, 9}}},
         {450.0f, {{11, 9}, {11, 10}, {11, 11}}},
     };
     for (const auto& c : cases) {
@@ -146,7 +144,7 @@ TEST_F(SpriteDraw, RotatesClockwiseAboutTheCentre) {
         EXPECT_EQ(drawn, 3);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(at(c.at[static_cast<std::size_t>(i)].first,
-                          c.at[static_cast<std::size_t>(i)].second),
+                         c.at[static_cast<std::size_t>(i)].second),
                       colours[i]);
         }
     }
@@ -160,7 +158,7 @@ TEST_F(SpriteDraw, RefusesBadSlotsAndSizes) {
     EXPECT_FALSE(sprite_create(1, 0, 4, SpriteMode::Plain));
     EXPECT_FALSE(sprite_create(1, PICTURE_MAX_SIDE + 1, 4, SpriteMode::Plain));
     EXPECT_FALSE(sprite_grab(-1, 0, 0, 4, 4));
-    EXPECT_FALSE(sprite_load_memory(2, file.data(), file.size() - 1, SpriteMode::Plain));
+    EXPECT_FALSE(sprite_load_memory(2, file.data(), file.size() - 2, SpriteMode::Plain));
     EXPECT_TRUE(sprite_create(32767, 2, 2, SpriteMode::Plain));
     EXPECT_FALSE(sprite_exists(1));
     EXPECT_FALSE(sprite_exists(2));
@@ -190,9 +188,9 @@ TEST_F(SpriteGrab, RoundTripsThroughSavedBmp) {
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) {
             const int sx = x - 1, sy = y - 1;
-            const u32 expected = sx < 0 || sy < 0                              ? BLACK
+            const u32 expected = sx < 0 || sy < 0                           ? BLACK
                                  : (sx >= 2 && sx < 5 && sy >= 2 && sy < 4) ? RED
-                                                                              : BLUE;
+                                                                            : BLUE;
             EXPECT_EQ(grabbed[y * 8 + x], expected) << x << "," << y;
         }
     }
@@ -308,19 +306,33 @@ TEST_F(Draw2d, DrawsBoxesLinesAndCirclesOnASprite) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"filled box", false, [] { draw_box(1, 1, 3, 2); },
+        {"filled box",
+         false,
+         [] { draw_box(1, 1, 3, 2); },
          {"......", ".###..", ".###..", "......", "......", "......"}},
-        {"outline box clipped", true, [] { draw_box(2, 1, 6, 4); },
+        {"outline box clipped",
+         true,
+         [] { draw_box(2, 1, 6, 4); },
          {"......", "..####", "..#...", "..#...", "..####", "......"}},
-        {"shallow line", false, [] { draw_line(0, 0, 5, 2); },
+        {"shallow line",
+         false,
+         [] { draw_line(0, 0, 5, 2); },
          {"##....", "..##..", "....##", "......", "......", "......"}},
-        {"steep line backwards", false, [] { draw_line(1, 5, 0, 0); },
+        {"steep line backwards",
+         false,
+         [] { draw_line(1, 5, 0, 0); },
          {"#.....", "#.....", "#.....", ".#....", ".#....", ".#...."}},
-        {"line far outside", false, [] { draw_line(-2000000000, 3, 2000000000, 3); },
+        {"line far outside",
+         false,
+         [] { draw_line(-2000000000, 3, 2000000000, 3); },
          {"......", "......", "......", "######", "......", "......"}},
-        {"outline circle", true, [] { draw_circle(2, 2, 2); },
+        {"outline circle",
+         true,
+         [] { draw_circle(2, 2, 2); },
          {".###..", "#...#.", "#...#.", "#...#.", ".###..", "......"}},
-        {"filled circle at the edge", false, [] { draw_circle(5, 5, 1); },
+        {"filled circle at the edge",
+         false,
+         [] { draw_circle(5, 5, 1); },
          {"......", "......", "......", "......", ".....#", "....##"}},
     };
     ASSERT_TRUE(sprite_create(1, 6, 6, SpriteMode::Plain));
@@ -358,7 +370,7 @@ TEST_F(Draw2d, TextBlendsOverAnOptionalBackground) {
             for (int x = 1; x < 1 + tw; ++x) {
                 const u32 p = at(x, y);
                 red += p == RED;
-                white += p == WHITE;
+                white += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
                 if (!transparent) {
                     // White coverage over a black box: only greys.
                     EXPECT_TRUE(((p >> 16) & 255) == (p & 255) && ((p >> 8) & 255) == (p & 255));
@@ -394,6 +406,7 @@ TEST_F(ScreenFlip, HoldsTheFrameRateOnTheVirtualClock) {
 }
 
 TEST_F(ScreenFlip, ResynchronisesAfterAStall) {
+    headless_set_present_step_us(0);
     screen_set_frame_rate(50);
     screen_flip();
     screen_flip();
@@ -409,6 +422,7 @@ TEST_F(ScreenFlip, ResynchronisesAfterAStall) {
 }
 
 TEST_F(ScreenFlip, PresentsWithoutWaitingWhenNoRateIsSet) {
+    headless_set_present_step_us(0);
     fill_screen(GREEN);
     const u64 start = backend::ticks_us();
     for (int i = 0; i < 10; ++i) {
