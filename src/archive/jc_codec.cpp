@@ -2,6 +2,7 @@
 
 #include "archive/jc_parse.h"
 
+#include <array>
 #include <cstring>
 
 namespace brisko {
@@ -10,6 +11,25 @@ namespace {
 
 constexpr std::size_t HEADER_SIZE = 10;
 constexpr std::size_t WINDOW_SIZES[9] = {1024, 2048, 4096, 8192, 16384, 32768, 40960, 57344, 65536};
+
+// Gamma numbers that end within the next 8 bits: value << 3 | pairs, or 0 for longer ones.
+constexpr std::array<u8, 256> make_gamma_table() {
+    std::array<u8, 256> table{};
+    for (u32 bits = 0; bits < 256; ++bits) {
+        u32 v = 1;
+        for (u32 pair = 0; pair < 4; ++pair) {
+            const u32 two = (bits >> (6 - 2 * pair)) & 3;
+            v = v << 1 | two >> 1;
+            if ((two & 1) == 0) {
+                table[bits] = static_cast<u8>(v << 3 | (pair + 1));
+                break;
+            }
+        }
+    }
+    return table;
+}
+
+constexpr std::array<u8, 256> GAMMA_TABLE = make_gamma_table();
 
 u32 load_le32(const u8* p) {
     return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
@@ -249,7 +269,7 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
 
     // Past the input the reader sees zero bits, which read as the end code at once; the
     // overrun is caught after the loop. That keeps bounds checks out of the bit reads.
-    const auto refill = [&] {
+    const auto refill = [&]() __attribute__((always_inline)) {
         if (count <= 32) {
             const u64 w = nextWord < wordCount ? load_le32(words + 4 * nextWord) : 0;
             buf |= w << (32 - count);
@@ -257,14 +277,24 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
             ++nextWord;
         }
     };
-    const auto take = [&](u32 bits) {
+    const auto take = [&](u32 bits) __attribute__((always_inline)) {
         const u32 v = static_cast<u32>(buf >> (64 - bits));
         buf <<= bits;
         count -= bits;
         return v;
     };
-    // Values above 2^32 cannot be a valid length or offset part.
-    const auto gamma = [&](u64& v) {
+    // Values above 2^32 cannot be a valid length or offset part. Gammas of up to four pairs
+    // come from a table; longer ones pair by pair.
+    const auto gamma = [&](u64 & v) __attribute__((always_inline)) {
+        refill();
+        const u8 entry = GAMMA_TABLE[buf >> 56];
+        if (entry != 0) {
+            v = entry >> 3;
+            const u32 bits = 2 * (entry & 7);
+            buf <<= bits;
+            count -= bits;
+            return true;
+        }
         v = 1;
         for (u32 pairs = 0;; ++pairs) {
             if (pairs == 32) {
@@ -286,7 +316,7 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
     u32 indexWidth = JC_INITIAL_INDEX_WIDTH;
     std::size_t lastOffset = 1;
 
-    const auto copy = [&](u64 distance, u64 n) {
+    const auto copy = [&](u64 distance, u64 n) __attribute__((always_inline)) {
         const auto produced = static_cast<std::size_t>(op - out);
         if (distance == 0 || distance > produced || n > static_cast<std::size_t>(end - op)) {
             return false;
@@ -299,12 +329,20 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
     for (;;) {
         refill();
         if (buf >> 63) {
-            if (literalWidth == 0 || op == end) {
+            if (literalWidth == 0) {
                 return false;
             }
-            buf <<= 1;
-            count -= 1;
-            *op++ = static_cast<u8>(take(literalWidth) + literalBase);
+            // One refill holds three literals of up to 9 bits.
+            const u32 step = literalWidth + 1;
+            for (u32 n = 0; n < 3 && (buf >> 63) != 0; ++n) {
+                if (op == end) {
+                    return false;
+                }
+                *op++ = static_cast<u8>(static_cast<u32>((buf << 1) >> (64 - literalWidth)) +
+                                        literalBase);
+                buf <<= step;
+                count -= step;
+            }
             continue;
         }
         if (buf >> 62) {
@@ -403,7 +441,9 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
         return false;
     }
     // Callers get a defined buffer even from a stream that ends early.
-    std::memset(op, 0, static_cast<std::size_t>(end - op));
+    if (op != end) {
+        std::memset(op, 0, static_cast<std::size_t>(end - op));
+    }
     return true;
 }
 

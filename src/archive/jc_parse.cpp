@@ -13,7 +13,8 @@ namespace {
 constexpr u32 NONE = std::numeric_limits<u32>::max();
 constexpr u32 INFINITE_COST = std::numeric_limits<u32>::max();
 constexpr u32 HASH_BITS = 16;
-constexpr u32 CHAIN_SIZE = 1u << 17; // more than the largest window, so no live link is reused
+// Chains span more than the largest window, so no live link is ever overwritten.
+constexpr u32 CHAIN_BITS = 17;
 constexpr u32 MAX_MATCHES = 64;
 // The parse runs over slices of the input so that its node table stays small and hot.
 constexpr std::size_t SLICE = 1u << 16;
@@ -56,10 +57,13 @@ std::size_t match_length(const u8* a, const u8* b, std::size_t limit) {
 // short matches that 3-byte hashing misses.
 class MatchFinder {
 public:
+    // Tables shrink with small inputs, which are common in archives.
     MatchFinder(const u8* data, std::size_t length, std::size_t window, LevelParams params)
         : data_(data), length_(length), window_(window), params_(params),
-          head3_(std::size_t{1} << HASH_BITS, NONE), head2_(std::size_t{1} << 16, NONE),
-          chain_(CHAIN_SIZE, NONE) {}
+          hashBits_(table_bits(length, HASH_BITS)), head3_(std::size_t{1} << hashBits_, NONE),
+          head2_(std::size_t{1} << hashBits_, NONE),
+          chainMask_((std::size_t{1} << table_bits(length, CHAIN_BITS)) - 1),
+          chain_(chainMask_ + 1, NONE) {}
 
     // Matches at `pos` by increasing length, each the nearest found of its length; `pos`
     // must be the next position not yet inserted.
@@ -90,11 +94,11 @@ public:
                         }
                     }
                 }
-                cand = chain_[cand & (CHAIN_SIZE - 1)];
+                cand = chain_[cand & chainMask_];
             }
         }
         const u32 pair = head2_[key2(pos)];
-        if (pair != NONE) {
+        if (pair != NONE && data_[pair] == cur[0] && data_[pair + 1] == cur[1]) {
             const std::size_t distance = pos - pair;
             if (distance <= std::min<std::size_t>(window_, 638) &&
                 (found == 0 || distance < out[0].distance)) {
@@ -118,7 +122,7 @@ public:
         }
         if (pos + 3 <= length_) {
             u32& head = head3_[hash3(pos)];
-            chain_[pos & (CHAIN_SIZE - 1)] = head;
+            chain_[pos & chainMask_] = head;
             head = static_cast<u32>(pos);
         }
     }
@@ -127,18 +131,28 @@ private:
     u32 hash3(std::size_t pos) const {
         const u32 v = static_cast<u32>(data_[pos]) | static_cast<u32>(data_[pos + 1]) << 8 |
                       static_cast<u32>(data_[pos + 2]) << 16;
-        return (v * 2654435761u) >> (32 - HASH_BITS);
+        return (v * 2654435761u) >> (32 - hashBits_);
     }
     u32 key2(std::size_t pos) const {
-        return static_cast<u32>(data_[pos]) | static_cast<u32>(data_[pos + 1]) << 8;
+        const u32 v = static_cast<u32>(data_[pos]) | static_cast<u32>(data_[pos + 1]) << 8;
+        return hashBits_ >= 16 ? v : (v * 2246822519u) >> (32 - hashBits_);
+    }
+    static u32 table_bits(std::size_t length, u32 most) {
+        u32 bits = 10;
+        while (bits < most && (std::size_t{1} << bits) < length) {
+            ++bits;
+        }
+        return bits;
     }
 
     const u8* data_;
     std::size_t length_;
     std::size_t window_;
     LevelParams params_;
+    u32 hashBits_;
     std::vector<u32> head3_;
     std::vector<u32> head2_;
+    std::size_t chainMask_;
     std::vector<u32> chain_;
 };
 
@@ -151,7 +165,7 @@ struct Node {
     JcTokenKind kind = JcTokenKind::Literal;
 };
 
-u32 long_cost(u32 distance, u32 length, u32 indexWidth) {
+inline u32 long_cost(u32 distance, u32 length, u32 indexWidth) {
     const u32 add = jc_length_addition(distance);
     if (length < add + 2) {
         return INFINITE_COST;
@@ -164,12 +178,23 @@ u32 repeat_cost(u32 length) {
     return 4 + jc_gamma_bits(length);
 }
 
+struct WidthRun {
+    u32 start; // slice index of the run's first literal
+    u32 width;
+    u32 base;
+};
+
+// Literal runs shorter than this do not pay for the two width changes around them.
+constexpr u32 MIN_NARROW_RUN = 24;
+constexpr u32 WIDE_OUTLIER_COST = 9 + 9 + 17;
+
 class Parser {
 public:
     Parser(const u8* data, std::size_t length, int level)
         : data_(data), length_(length), window_(jc_window_size(level)),
-          params_(level_params(level)), finder_(data, length, window_, params_), nodes_(SLICE + 1) {
-    }
+          params_(level_params(level)), twoPasses_(level >= 5),
+          finder_(data, length, window_, params_), nodes_(std::min(length, SLICE) + 1),
+          literalCost_(std::min(length, SLICE)), matchStart_(std::min(length, SLICE) + 1) {}
 
     std::vector<JcToken> run() {
         jc_initial_width(data_, length_, width_, base_);
@@ -185,11 +210,8 @@ public:
     }
 
 private:
-    bool literal_fits(u8 byte) const { return width_ == 8 || static_cast<u8>(byte - base_) < 128; }
-
-    u32 literal_cost(u8 byte) const {
-        // A byte outside a 7-bit range needs a switch to 8 bits and usually one back.
-        return literal_fits(byte) ? 1 + width_ : 9 + 9 + 17;
+    static bool fits(u32 width, u32 base, u8 byte) {
+        return width == 8 || static_cast<u8>(byte - base) < 128;
     }
 
     void relax(std::size_t to, u32 cost, std::size_t from, JcTokenKind kind, u32 length,
@@ -200,32 +222,46 @@ private:
         }
     }
 
-    u32 parse_slice(std::size_t start, std::size_t end, u32 lastOffset) {
-        const std::size_t count = end - start;
+    // Matches of every position of the slice, found once for both passes. A match of at
+    // least `nice` bytes is taken as it is, so the positions it covers are not searched.
+    void find_matches(std::size_t start, std::size_t count) {
+        matches_.clear();
+        Match found[MAX_MATCHES];
+        std::size_t skipUntil = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            matchStart_[i] = static_cast<u32>(matches_.size());
+            if (i < skipUntil) {
+                finder_.insert(start + i);
+                continue;
+            }
+            const u32 n = finder_.find(start + i, found);
+            matches_.insert(matches_.end(), found, found + n);
+            if (n > 0 && found[n - 1].length >= params_.nice) {
+                skipUntil = i + found[n - 1].length;
+            }
+        }
+        matchStart_[count] = static_cast<u32>(matches_.size());
+    }
+
+    void run_pass(std::size_t start, std::size_t count, u32 lastOffset) {
         for (std::size_t i = 0; i <= count; ++i) {
             nodes_[i].cost = INFINITE_COST;
         }
         nodes_[0].cost = 0;
         nodes_[0].lastOffset = lastOffset;
         std::size_t skipUntil = 0;
-        Match matches[MAX_MATCHES];
         for (std::size_t i = 0; i < count; ++i) {
+            const Node& here = nodes_[i];
+            if (i < skipUntil || here.cost == INFINITE_COST) {
+                continue;
+            }
             const std::size_t pos = start + i;
-            if (i < skipUntil) {
-                finder_.insert(pos);
-                continue;
-            }
-            u32 found = finder_.find(pos, matches);
-            const Node here = nodes_[i];
-            if (here.cost == INFINITE_COST) {
-                continue;
-            }
             const u32 base = here.cost;
             const u32 rep = here.lastOffset;
             const u8 byte = data_[pos];
             const std::size_t room = count - i;
 
-            relax(i + 1, base + literal_cost(byte), i, JcTokenKind::Literal, 1, 0, rep);
+            relax(i + 1, base + literalCost_[i], i, JcTokenKind::Literal, 1, 0, rep);
             if (byte == 0) {
                 relax(i + 1, base + 7, i, JcTokenKind::Zero, 1, 0, rep);
             } else {
@@ -255,9 +291,13 @@ private:
             }
 
             u32 covered = 1;
-            for (u32 m = 0; m < found; ++m) {
-                const u32 distance = matches[m].distance;
-                const u32 top = static_cast<u32>(std::min<std::size_t>(matches[m].length, room));
+            for (u32 m = matchStart_[i]; m < matchStart_[i + 1]; ++m) {
+                const u32 distance = matches_[m].distance;
+                const u32 top = static_cast<u32>(std::min<std::size_t>(matches_[m].length, room));
+                if (distance == rep) {
+                    covered = std::max(covered, top);
+                    continue;
+                }
                 if (top >= params_.nice) {
                     relax(i + top, base + long_cost(distance, top, index_), i, JcTokenKind::Long,
                           top, distance, distance);
@@ -276,21 +316,116 @@ private:
                 covered = std::max(covered, top);
             }
         }
-        emit_slice(start, count);
-        return nodes_[count].lastOffset;
-    }
-
-    void emit_slice(std::size_t start, std::size_t count) {
         path_.clear();
         for (std::size_t at = count; at > 0; at = nodes_[at].from) {
             path_.push_back(static_cast<u32>(at));
         }
-        for (std::size_t k = path_.size(); k-- > 0;) {
-            const Node& node = nodes_[path_[k]];
+        std::reverse(path_.begin(), path_.end());
+    }
+
+    // Literal width runs over the literals of the last pass: greedy stretches whose values
+    // span less than 128 get 7 bits when they are long enough to pay for the changes.
+    void plan_widths(std::size_t start) {
+        runs_.clear();
+        literals_.clear();
+        for (u32 end : path_) {
+            const Node& node = nodes_[end];
             if (node.kind == JcTokenKind::Literal) {
-                emit_literal(data_[start + node.from]);
-            } else if (node.kind == JcTokenKind::Raw && !tokens_.empty() &&
-                       tokens_.back().kind == JcTokenKind::Raw) {
+                literals_.push_back(node.from);
+            }
+        }
+        std::size_t i = 0;
+        while (i < literals_.size()) {
+            u8 low = data_[start + literals_[i]];
+            u8 high = low;
+            std::size_t j = i + 1;
+            for (; j < literals_.size(); ++j) {
+                const u8 b = data_[start + literals_[j]];
+                if (std::max(high, b) - std::min(low, b) >= 128) {
+                    break;
+                }
+                low = std::min(low, b);
+                high = std::max(high, b);
+            }
+            const bool narrow = j - i >= MIN_NARROW_RUN;
+            const u32 width = narrow ? 7 : 8;
+            const u32 base = narrow ? low : 0;
+            if (!runs_.empty() && runs_.back().width == 8 && width == 8) {
+                // Merge neighbouring wide runs.
+            } else {
+                runs_.push_back({literals_[i], width, base});
+            }
+            i = j;
+        }
+        if (runs_.empty()) {
+            runs_.push_back({0, width_, base_});
+        }
+        runs_.front().start = 0;
+    }
+
+    void plan_literal_costs(std::size_t start, std::size_t count) {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            while (run + 1 < runs_.size() && runs_[run + 1].start <= i) {
+                ++run;
+            }
+            const WidthRun& r = runs_[run];
+            literalCost_[i] = static_cast<u8>(
+                fits(r.width, r.base, data_[start + i]) ? 1 + r.width : WIDE_OUTLIER_COST);
+        }
+    }
+
+    // One index width per slice, the cheapest for the new offsets of the last pass.
+    u32 plan_index_width() const {
+        u64 best = 0;
+        u32 bestWidth = index_;
+        for (u32 x = 1; x <= 16; ++x) {
+            u64 total = x == index_ ? 0 : jc_index_change_bits(x);
+            for (u32 end : path_) {
+                const Node& node = nodes_[end];
+                if (node.kind == JcTokenKind::Long) {
+                    total += jc_gamma_bits((node.distance >> x) + 3) + x;
+                }
+            }
+            if (x == 1 || total < best) {
+                best = total;
+                bestWidth = x;
+            }
+        }
+        return bestWidth;
+    }
+
+    u32 parse_slice(std::size_t start, std::size_t end, u32 lastOffset) {
+        const std::size_t count = end - start;
+        find_matches(start, count);
+        std::fill(literalCost_.begin(), literalCost_.begin() + static_cast<std::ptrdiff_t>(count),
+                  u8{9});
+        run_pass(start, count, lastOffset);
+        if (twoPasses_) {
+            plan_widths(start);
+            plan_literal_costs(start, count);
+            const u32 index = plan_index_width();
+            if (index != index_) {
+                index_ = index;
+                tokens_.push_back({JcTokenKind::SetIndex, index, 0});
+            }
+            run_pass(start, count, lastOffset);
+        }
+        plan_widths(start);
+        emit_slice(start);
+        return nodes_[count].lastOffset;
+    }
+
+    void emit_slice(std::size_t start) {
+        std::size_t run = 0;
+        for (u32 end : path_) {
+            const Node& node = nodes_[end];
+            if (node.kind == JcTokenKind::Literal) {
+                while (run + 1 < runs_.size() && runs_[run + 1].start <= node.from) {
+                    ++run;
+                }
+                emit_literal(data_[start + node.from], runs_[run]);
+            } else if (node.kind == JcTokenKind::Raw && tokens_.back().kind == JcTokenKind::Raw) {
                 tokens_.back().length += node.length;
             } else {
                 tokens_.push_back({node.kind, node.length, node.distance});
@@ -298,11 +433,18 @@ private:
         }
     }
 
-    void emit_literal(u8 byte) {
-        if (!literal_fits(byte)) {
-            width_ = 8;
-            base_ = 0;
-            tokens_.push_back({JcTokenKind::SetWidth, 8, 0});
+    void emit_literal(u8 byte, const WidthRun& planned) {
+        const bool keep = fits(width_, base_, byte) && !(width_ == 8 && planned.width == 7 &&
+                                                         fits(planned.width, planned.base, byte));
+        if (!keep) {
+            if (fits(planned.width, planned.base, byte)) {
+                width_ = planned.width;
+                base_ = planned.base;
+            } else {
+                width_ = 8;
+                base_ = 0;
+            }
+            tokens_.push_back({JcTokenKind::SetWidth, width_, base_});
         }
         tokens_.push_back({JcTokenKind::Literal, 1, 0});
     }
@@ -311,9 +453,15 @@ private:
     std::size_t length_;
     std::size_t window_;
     LevelParams params_;
+    bool twoPasses_;
     MatchFinder finder_;
     std::vector<Node> nodes_;
+    std::vector<u8> literalCost_;
+    std::vector<u32> matchStart_;
+    std::vector<Match> matches_;
     std::vector<u32> path_;
+    std::vector<u32> literals_;
+    std::vector<WidthRun> runs_;
     std::vector<JcToken> tokens_;
     u32 width_ = 8;
     u32 base_ = 0;
