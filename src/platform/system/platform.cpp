@@ -61,4 +61,8 @@ u32 tick_count() {
     return static_cast<u32>(backend::ticks_us() / 1000);
 }
 
+void platform_sleep_ms(u32 milliseconds) {
+    backend::sleep_us(u64{milliseconds} * 1000);
+}
+
 } // namespace brisko
