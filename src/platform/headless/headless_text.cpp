@@ -54,7 +54,7 @@ Font& font() {
         f.face = nullptr;
         return f;
     }
-    // Heights from the unrounded design metrics, as SDL_ttf computes them.
+    // Heights from the unrounded design metrics, as the game backend computes them.
     const FT_Fixed scale = f.face->size->metrics.y_scale;
     const FT_Long ascender = FT_MulFix(f.face->ascender, scale);
     const FT_Long descender = FT_MulFix(f.face->descender, scale);
