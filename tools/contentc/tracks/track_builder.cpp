@@ -1,0 +1,461 @@
+#include "contentc/tracks/track_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brisko::tools {
+
+namespace {
+
+constexpr f32 PI_F = 3.14159265f;
+constexpr f32 ACCELERATION = 0.35f; // km/h per frame the estimate allows
+constexpr f32 BRAKING = 1.2f;       // km/h per frame
+constexpr f32 KERB_WIDTH = 1.6f;
+constexpr f32 KERB_CURVATURE = 1.0f / 110.0f;
+constexpr int PROFILE_STRIDE = 3; // road faces per driving-line segment
+
+Point2 operator+(Point2 a, Point2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Point2 operator-(Point2 a, Point2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Point2 operator*(Point2 a, f32 s) {
+    return {a.x * s, a.y * s};
+}
+f32 length(Point2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
+Point2 normalised(Point2 a) {
+    const f32 l = length(a);
+    return l > 0 ? a * (1.0f / l) : Point2{0, 1};
+}
+f32 cross(Point2 a, Point2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+// Centripetal Catmull-Rom between p1 and p2 (Barry-Goldman), t in 0..1.
+Point2 catmull_rom(Point2 p0, Point2 p1, Point2 p2, Point2 p3, f32 t) {
+    const auto knot = [](Point2 a, Point2 b) { return std::sqrt(std::max(length(b - a), 1e-4f)); };
+    const f32 t0 = 0;
+    const f32 t1 = t0 + knot(p0, p1);
+    const f32 t2 = t1 + knot(p1, p2);
+    const f32 t3 = t2 + knot(p2, p3);
+    const f32 u = t1 + (t2 - t1) * t;
+    const auto lerp = [](Point2 a, Point2 b, f32 ta, f32 tb, f32 x) {
+        return a * ((tb - x) / (tb - ta)) + b * ((x - ta) / (tb - ta));
+    };
+    const Point2 a1 = lerp(p0, p1, t0, t1, u);
+    const Point2 a2 = lerp(p1, p2, t1, t2, u);
+    const Point2 a3 = lerp(p2, p3, t2, t3, u);
+    const Point2 b1 = lerp(a1, a2, t0, t2, u);
+    const Point2 b2 = lerp(a2, a3, t1, t3, u);
+    return lerp(b1, b2, t1, t2, u);
+}
+
+} // namespace
+
+TrackBuilder::TrackBuilder(const CircuitSpec& spec) : spec_(spec) {
+    build_centre_line();
+    build_speeds();
+    // Lap time grows with the size of the layout; a few proportional steps settle it.
+    for (int round = 0; round < 20 && spec_.targetLapMs > 0; ++round) {
+        const f32 ratio = spec_.targetLapMs / lapMs_;
+        if (std::fabs(ratio - 1.0f) < 0.002f) {
+            break;
+        }
+        scale_ *= std::pow(ratio, 1.25f);
+        build_centre_line();
+        build_speeds();
+    }
+    file_.name = spec_.title;
+    build_road();
+}
+
+void TrackBuilder::build_centre_line() {
+    const std::vector<Point2>& w = spec_.waypoints;
+    const std::size_t n = w.size();
+    dense_.clear();
+    constexpr int SAMPLES = 48;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point2 p0 = w[(k + n - 1) % n] * scale_;
+        const Point2 p1 = w[k] * scale_;
+        const Point2 p2 = w[(k + 1) % n] * scale_;
+        const Point2 p3 = w[(k + 2) % n] * scale_;
+        for (int s = 0; s < SAMPLES; ++s) {
+            dense_.push_back(catmull_rom(p0, p1, p2, p3, static_cast<f32>(s) / SAMPLES));
+        }
+    }
+    std::vector<f32> along(dense_.size() + 1, 0.0f);
+    for (std::size_t i = 0; i < dense_.size(); ++i) {
+        along[i + 1] = along[i] + length(dense_[(i + 1) % dense_.size()] - dense_[i]);
+    }
+    length_ = along.back();
+    const int count = std::max(8, static_cast<int>(std::lround(length_ / ROAD_FACE_LENGTH)));
+    const f32 step = length_ / static_cast<f32>(count);
+    stations_.assign(static_cast<std::size_t>(count), Station{});
+    std::size_t seg = 0;
+    for (int i = 0; i < count; ++i) {
+        const f32 s = step * static_cast<f32>(i);
+        while (seg + 1 < dense_.size() && along[seg + 1] <= s) {
+            ++seg;
+        }
+        const Point2 a = dense_[seg];
+        const Point2 b = dense_[(seg + 1) % dense_.size()];
+        const f32 piece = along[seg + 1] - along[seg];
+        const f32 t = piece > 0 ? (s - along[seg]) / piece : 0.0f;
+        stations_[static_cast<std::size_t>(i)].centre = a + (b - a) * t;
+    }
+    const std::size_t m = stations_.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        Station& st = stations_[i];
+        const Point2 prev = stations_[(i + m - 1) % m].centre;
+        const Point2 next = stations_[(i + 1) % m].centre;
+        st.forward = normalised(next - prev);
+        st.left = {-st.forward.y, st.forward.x};
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const Station& a = stations_[(i + m - 1) % m];
+        const Station& b = stations_[(i + 1) % m];
+        stations_[i].curvature = cross(a.forward, b.forward) / length(b.centre - a.centre);
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const f32 f = static_cast<f32>(i) / static_cast<f32>(m);
+        bool inside = false;
+        for (const auto& span : spec_.tunnels) {
+            inside = inside || (f >= span.first && f < span.second);
+        }
+        stations_[i].tunnel = inside;
+    }
+}
+
+void TrackBuilder::build_speeds() {
+    const std::size_t m = stations_.size();
+    const f32 ds = length_ / static_cast<f32>(m);
+    std::vector<f32> v(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        f32 k = 0;
+        for (int d = -2; d <= 2; ++d) {
+            k = std::max(
+                k,
+                std::fabs(stations_[(i + m + static_cast<std::size_t>(d + 2) - 2) % m].curvature));
+        }
+        const f32 corner = k > 0 ? 70.0f * std::sqrt(spec_.lateralGrip / k) : spec_.topSpeed;
+        v[i] = std::min(spec_.topSpeed, corner);
+    }
+    for (int loop = 0; loop < 2; ++loop) {
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = (m - j) % m;
+            const std::size_t before = (i + m - 1) % m;
+            v[before] = std::min(v[before], v[i] + BRAKING * ds * 70.0f / std::max(v[i], 20.0f));
+        }
+    }
+    for (int loop = 0; loop < 2; ++loop) {
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::size_t after = (i + 1) % m;
+            v[after] = std::min(v[after], v[i] + ACCELERATION * ds * 70.0f / std::max(v[i], 20.0f));
+        }
+    }
+    f32 frames = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        stations_[i].speed = v[i];
+        frames += ds / (v[i] / 70.0f);
+    }
+    lapMs_ = frames * RACE_FRAME_MS;
+}
+
+f32 TrackBuilder::road_distance(f32 x, f32 y) const {
+    f32 best = 1e30f;
+    for (const Point2& p : dense_) {
+        const f32 dx = p.x - x;
+        const f32 dy = p.y - y;
+        best = std::min(best, dx * dx + dy * dy);
+    }
+    return std::sqrt(best);
+}
+
+f32 TrackBuilder::min_separation() const {
+    const std::size_t m = stations_.size();
+    f32 best = 1e30f;
+    const int window = static_cast<int>(60.0f / ROAD_FACE_LENGTH) + 2;
+    for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = i + 1; j < m; ++j) {
+            const std::size_t gap = std::min(j - i, m - (j - i));
+            if (gap <= static_cast<std::size_t>(window)) {
+                continue;
+            }
+            best = std::min(best, length(stations_[i].centre - stations_[j].centre));
+        }
+    }
+    return best;
+}
+
+bool TrackBuilder::area_clear(Point2 centre, f32 halfX, f32 halfY, Point2 axis, f32 margin) const {
+    const Point2 ax = normalised(axis);
+    const Point2 ay{-ax.y, ax.x};
+    const f32 limit = spec_.roadWidth * 0.5f + margin;
+    for (f32 u = -halfX; u <= halfX + 0.01f; u += std::max(halfX / 4.0f, 0.5f)) {
+        for (f32 w = -halfY; w <= halfY + 0.01f; w += std::max(halfY / 4.0f, 0.5f)) {
+            const Point2 p = centre + ax * u + ay * w;
+            if (road_distance(p.x, p.y) < limit) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+i16 TrackBuilder::add_vertex(f32 x, f32 y, f32 z) {
+    file_.vertices.push_back({x, y, z, 0});
+    return static_cast<i16>(file_.vertices.size() - 1);
+}
+
+void TrackBuilder::add_face(i16 type, i16 q0, i16 q1, i16 q2, i16 q3) {
+    file_.faces.push_back({type, {q0, q1, q2, q3}, 0});
+}
+
+void TrackBuilder::add_upright(i16 type, Point2 a, Point2 b, f32 z0, f32 z1) {
+    const i16 tl = add_vertex(a.x, a.y, z1);
+    const i16 tr = add_vertex(b.x, b.y, z1);
+    const i16 br = add_vertex(b.x, b.y, z0);
+    const i16 bl = add_vertex(a.x, a.y, z0);
+    add_face(type, tl, tr, br, bl);
+}
+
+bool TrackBuilder::seen_from_road(Point2 a, Point2 b) const {
+    // The shown side of an upright from a to b lies to the right of a -> b.
+    const Point2 d = b - a;
+    const Point2 outward{d.y, -d.x};
+    const Point2 mid = (a + b) * 0.5f;
+    for (const Station& s : stations_) {
+        const Point2 to = s.centre - mid;
+        if (length(to) < 150.0f && to.x * outward.x + to.y * outward.y > 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TrackBuilder::add_box(const Point2 (&corners)[4], f32 height, const i16 (&textures)[4]) {
+    // Sides that no place on the road looks at are left out.
+    for (int k = 0; k < 4; ++k) {
+        if (seen_from_road(corners[k], corners[(k + 1) % 4])) {
+            add_upright(textures[k], corners[k], corners[(k + 1) % 4], 0.0f, height);
+        }
+    }
+}
+
+void TrackBuilder::add_screen(i16 type, Point2 a, Point2 b, f32 height) {
+    if (seen_from_road(a, b)) {
+        add_upright(type, a, b, 0.0f, height);
+    }
+    if (seen_from_road(b, a)) {
+        add_upright(type, b, a, 0.0f, height);
+    }
+}
+
+void TrackBuilder::add_patch(i16 type, const Point2 (&corners)[4], f32 z) {
+    // Counter-clockwise footprint; seen from above the face runs clockwise.
+    const i16 a = add_vertex(corners[3].x, corners[3].y, z);
+    const i16 b = add_vertex(corners[2].x, corners[2].y, z);
+    const i16 c = add_vertex(corners[1].x, corners[1].y, z);
+    const i16 d = add_vertex(corners[0].x, corners[0].y, z);
+    add_face(type, a, b, c, d);
+}
+
+void TrackBuilder::add_billboard(i16 picture, Point2 at, f32 width, f32 height) {
+    const i16 anchor = add_vertex(at.x, at.y, 0.0f);
+    file_.billboards.push_back({picture, width / 1.5f, height / 1.5f, anchor});
+}
+
+void TrackBuilder::add_object(TrackObjectType type, Point2 at, f32 z, f32 rotationZ, f32 scale) {
+    const i16 anchor = add_vertex(at.x, at.y, z);
+    file_.objects.push_back(
+        {anchor, {0.0f, 0.0f, rotationZ}, {scale, scale, scale}, static_cast<i16>(type)});
+}
+
+void TrackBuilder::build_road() {
+    const std::size_t m = stations_.size();
+    const f32 hw = spec_.roadWidth * 0.5f;
+    std::vector<Point2> left(m), right(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        left[i] = stations_[i].centre + stations_[i].left * hw;
+        right[i] = stations_[i].centre - stations_[i].left * hw;
+    }
+    std::vector<i16> lv(m), rv(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        lv[i] = add_vertex(left[i].x, left[i].y, 0.0f);
+        rv[i] = add_vertex(right[i].x, right[i].y, 0.0f);
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t j = (i + 1) % m;
+        i16 type = stations_[i].tunnel ? static_cast<i16>(FaceType::TunnelRoad)
+                                       : static_cast<i16>(FaceType::Road);
+        if (i == 0) {
+            type = static_cast<i16>(FaceType::FinishLine);
+        } else if (i == 2) {
+            type = static_cast<i16>(FaceType::CheckpointA);
+        } else if (i == m - 2) {
+            type = static_cast<i16>(FaceType::CheckpointB);
+        }
+        add_face(type, lv[j], rv[j], rv[i], lv[i]);
+    }
+    // Walls share the road's edge vertices as their bottom corners; tunnel walls are taller,
+    // so a station where the height changes gets its own top vertices on each side.
+    std::vector<i16> lt(m), rt(m), ltt(m), rtt(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        lt[i] = add_vertex(left[i].x, left[i].y, WALL_HEIGHT);
+        rt[i] = add_vertex(right[i].x, right[i].y, WALL_HEIGHT);
+        if (stations_[i].tunnel || stations_[(i + m - 1) % m].tunnel) {
+            ltt[i] = add_vertex(left[i].x, left[i].y, TUNNEL_HEIGHT);
+            rtt[i] = add_vertex(right[i].x, right[i].y, TUNNEL_HEIGHT);
+        }
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t j = (i + 1) % m;
+        const bool tunnel = stations_[i].tunnel;
+        const i16 wall =
+            tunnel ? static_cast<i16>(FaceType::TunnelWall) : static_cast<i16>(FaceType::Wall);
+        const std::vector<i16>& ltop = tunnel ? ltt : lt;
+        const std::vector<i16>& rtop = tunnel ? rtt : rt;
+        add_face(wall, ltop[i], ltop[j], lv[j], lv[i]);
+        add_face(wall, rtop[j], rtop[i], rv[i], rv[j]);
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t j = (i + 1) % m;
+        const f32 k = stations_[i].curvature;
+        if (std::fabs(k) < KERB_CURVATURE || stations_[i].tunnel) {
+            continue;
+        }
+        const i16 type = (i % 2 == 0) ? static_cast<i16>(FaceType::Stripes)
+                                      : static_cast<i16>(FaceType::StripesDark);
+        if (k > 0) {
+            const Point2 ni = left[i] - stations_[i].left * KERB_WIDTH;
+            const Point2 nj = left[j] - stations_[j].left * KERB_WIDTH;
+            add_face(type, lv[j], add_vertex(nj.x, nj.y, 0), add_vertex(ni.x, ni.y, 0), lv[i]);
+        } else {
+            const Point2 ni = right[i] + stations_[i].left * KERB_WIDTH;
+            const Point2 nj = right[j] + stations_[j].left * KERB_WIDTH;
+            add_face(type, add_vertex(nj.x, nj.y, 0), rv[j], rv[i], add_vertex(ni.x, ni.y, 0));
+        }
+    }
+    // Tunnel ceilings face down to the road; outside, the tube shows its shell and portals.
+    for (std::size_t i = 0; i < m; ++i) {
+        if (!stations_[i].tunnel) {
+            continue;
+        }
+        const std::size_t j = (i + 1) % m;
+        const std::size_t p = (i + m - 1) % m;
+        add_face(static_cast<i16>(FaceType::TunnelCeiling),
+                 add_vertex(left[j].x, left[j].y, TUNNEL_HEIGHT),
+                 add_vertex(left[i].x, left[i].y, TUNNEL_HEIGHT),
+                 add_vertex(right[i].x, right[i].y, TUNNEL_HEIGHT),
+                 add_vertex(right[j].x, right[j].y, TUNNEL_HEIGHT));
+        const Point2 ol_i = left[i] + stations_[i].left * 1.0f;
+        const Point2 ol_j = left[j] + stations_[j].left * 1.0f;
+        const Point2 or_i = right[i] - stations_[i].left * 1.0f;
+        const Point2 or_j = right[j] - stations_[j].left * 1.0f;
+        add_upright(TUNNEL_SHELL_TEXTURE, ol_j, ol_i, 0.0f, TUNNEL_HEIGHT + 1.0f);
+        add_upright(TUNNEL_SHELL_TEXTURE, or_i, or_j, 0.0f, TUNNEL_HEIGHT + 1.0f);
+        if (!stations_[p].tunnel) {
+            add_upright(TUNNEL_PORTAL_TEXTURE, ol_i, or_i, TUNNEL_HEIGHT, TUNNEL_HEIGHT + 3.0f);
+        }
+        if (!stations_[j].tunnel) {
+            add_upright(TUNNEL_PORTAL_TEXTURE, or_j, ol_j, TUNNEL_HEIGHT, TUNNEL_HEIGHT + 3.0f);
+        }
+    }
+    // The start gantry over the line, one banner for each direction.
+    const Point2 gl = left[0] + stations_[0].left * 0.5f;
+    const Point2 gr = right[0] - stations_[0].left * 0.5f;
+    const Point2 shift = stations_[0].forward * 0.3f;
+    add_upright(GANTRY_FORWARD_TEXTURE, gl, gr, 6.0f, 9.0f);
+    add_upright(GANTRY_REVERSE_TEXTURE, gr + shift, gl + shift, 6.0f, 9.0f);
+}
+
+TrackFile TrackBuilder::track_file() const {
+    TrackFile f = file_;
+    // The track file's own start records are not used by the game; they mirror the grid.
+    for (const ProfileStart& s : track_profile().starts) {
+        f.startRecords.push_back({s.x, s.y, s.z, static_cast<f32>(s.heading)});
+    }
+    return f;
+}
+
+TrackProfile TrackBuilder::track_profile() const {
+    TrackProfile p;
+    p.name = spec_.title;
+    p.comment = spec_.baseName;
+    p.scenerySet = spec_.scenerySet;
+    p.groundSet = spec_.groundSet;
+    const std::size_t m = stations_.size();
+    const f32 hw = spec_.roadWidth * 0.5f;
+
+    // Grids on face centres: 0..5 behind checkpoint B, 11..6 beyond checkpoint A facing the
+    // other way, so that each direction crosses its second checkpoint before the line.
+    const auto grid_slot = [&](std::size_t face, f32 side, bool reverse) {
+        const Station& a = stations_[face % m];
+        const Station& b = stations_[(face + 1) % m];
+        const Point2 centre = (a.centre + b.centre) * 0.5f;
+        const Point2 fwd = normalised(b.centre - a.centre);
+        const Point2 lft{-fwd.y, fwd.x};
+        const Point2 at = centre + lft * (side * hw * 0.45f);
+        const Point2 dir = reverse ? fwd * -1.0f : fwd;
+        f32 heading = std::atan2(dir.x, dir.y) + PI_F;
+        if (heading < 0) {
+            heading += 2 * PI_F;
+        }
+        if (heading >= 2 * PI_F) {
+            heading -= 2 * PI_F;
+        }
+        return ProfileStart{at.x, -at.y, 0.0f, static_cast<i16>(std::lround(heading * 100.0f))};
+    };
+    std::vector<ProfileStart> starts(12);
+    for (std::size_t k = 0; k < 6; ++k) {
+        const f32 side = (k % 2 == 0) ? 1.0f : -1.0f;
+        starts[k] = grid_slot(m - 4 - 2 * k, side, false);
+        starts[11 - k] = grid_slot(4 + 2 * k, -side, true);
+    }
+    p.starts = starts;
+
+    // Racing line: towards the inside of bends, smoothed, within the road.
+    std::vector<f32> offset(m, 0.0f);
+    for (std::size_t i = 0; i < m; ++i) {
+        f32 k = 0;
+        for (int d = -6; d <= 6; ++d) {
+            k += stations_[(i + m + static_cast<std::size_t>(d + 6) - 6) % m].curvature;
+        }
+        offset[i] = std::clamp(k / 13.0f * 400.0f, -(hw - 2.5f), hw - 2.5f);
+    }
+    std::vector<Point2> points;
+    std::vector<i16> speeds;
+    for (std::size_t i = 0; i < m; i += PROFILE_STRIDE) {
+        points.push_back(stations_[i].centre + stations_[i].left * offset[i]);
+        const f32 percent = stations_[i].speed / spec_.topSpeed * 100.0f;
+        speeds.push_back(static_cast<i16>(std::clamp(std::lround(percent), 1L, 100L)));
+    }
+    const std::size_t n = points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        ProfileSegment s;
+        s.x = points[k].x;
+        s.y = points[k].y;
+        s.targetSpeed = (k > 0 && speeds[k] == speeds[k - 1]) ? 0 : speeds[k];
+        if (k > 0) {
+            const Point2 pm = points[(k + n - 2) % n];
+            const Point2 p0 = points[k - 1];
+            const Point2 p1 = points[k];
+            const Point2 p2 = points[(k + 1) % n];
+            const Point2 c1 = p0 + (p1 - pm) * (1.0f / 6.0f);
+            const Point2 c2 = p1 - (p2 - p0) * (1.0f / 6.0f);
+            s.c1x = c1.x;
+            s.c1y = c1.y;
+            s.c2x = c2.x;
+            s.c2y = c2.y;
+            s.steps = PROFILE_STRIDE;
+            s.curve = 1;
+        }
+        p.segments.push_back(s);
+    }
+    return p;
+}
+
+} // namespace brisko::tools

@@ -1,0 +1,119 @@
+#pragma once
+
+// Builds a closed one-level circuit from a loop of waypoints: road faces of about 6 units
+// in driving order from the finish line, checkpoints, walls, kerbs in bends, tunnels, the
+// start grids and the driving line with target speeds. Scenery is added by each track
+// through the helpers below, which keep it clear of the road.
+
+#include "content/track_data.h"
+#include "contentc/tracks/track_pictures.h"
+#include "contentc/tracks/track_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace brisko::tools {
+
+constexpr f32 ROAD_FACE_LENGTH = 6.0f;
+constexpr f32 WALL_HEIGHT = 2.0f;
+constexpr f32 TUNNEL_HEIGHT = 7.0f;
+constexpr f32 RACE_FRAME_MS = 16.5f;
+
+struct Point2 {
+    f32 x = 0, y = 0;
+};
+
+struct CircuitSpec {
+    std::string baseName;
+    std::string title;
+    u8 scenerySet = 0;
+    u8 groundSet = 0;
+    std::vector<Point2> waypoints; // closed loop; 0 -> 1 is the finish straight
+    f32 roadWidth = 12.0f;
+    f32 topSpeed = 210.0f;   // km/h of the fastest unlocked car, for the target speeds
+    f32 lateralGrip = 0.07f; // units per frame squared the driving line allows in bends
+    f32 targetLapMs = 0.0f;  // the waypoints are scaled until a clean lap takes this long
+    // Stretches of the lap (fractions 0..1 of the road faces) under a tunnel.
+    std::vector<std::pair<f32, f32>> tunnels;
+};
+
+// One cross-section of the road at the start of road face i.
+struct Station {
+    Point2 centre;
+    Point2 forward;    // unit vector along the driving direction
+    Point2 left;       // unit vector to the left of it
+    f32 curvature = 0; // 1 / radius, positive in left bends
+    f32 speed = 0;     // km/h on the driving line
+    bool tunnel = false;
+};
+
+class TrackBuilder {
+public:
+    explicit TrackBuilder(const CircuitSpec& spec);
+
+    const CircuitSpec& spec() const { return spec_; }
+    const std::vector<Station>& stations() const { return stations_; }
+    int road_face_count() const { return static_cast<int>(stations_.size()); }
+    f32 lap_estimate_ms() const { return lapMs_; }
+    f32 lap_length() const { return length_; }
+    f32 scale() const { return scale_; }
+    // The road's centre line never comes closer to another part of itself than this.
+    f32 min_separation() const;
+
+    // Distance from (x, y) to the nearest point of the centre line.
+    f32 road_distance(f32 x, f32 y) const;
+    // True when the ground rectangle (centre, half sizes, direction of its x side) keeps
+    // `margin` units clear of both road edges.
+    bool area_clear(Point2 centre, f32 halfX, f32 halfY, Point2 axis, f32 margin) const;
+
+    i16 add_vertex(f32 x, f32 y, f32 z);
+    void add_face(i16 type, i16 q0, i16 q1, i16 q2, i16 q3);
+    // Upright quad from a to b (a on the left as seen from the side that shows), z0..z1.
+    void add_upright(i16 type, Point2 a, Point2 b, f32 z0, f32 z1);
+    // A box standing on the ground, sides textured; footprint corners counter-clockwise.
+    void add_box(const Point2 (&corners)[4], f32 height, const i16 (&textures)[4]);
+    // A thin upright seen from both sides (hedges, fences), each side only where the road
+    // looks at it.
+    void add_screen(i16 type, Point2 a, Point2 b, f32 height);
+    bool seen_from_road(Point2 a, Point2 b) const;
+    // A flat patch on the ground, seen from above.
+    void add_patch(i16 type, const Point2 (&corners)[4], f32 z);
+    void add_billboard(i16 picture, Point2 at, f32 width, f32 height);
+    void add_object(TrackObjectType type, Point2 at, f32 z, f32 rotationZ, f32 scale);
+
+    // The finished members.
+    TrackFile track_file() const;
+    TrackProfile track_profile() const;
+
+private:
+    void build_centre_line();
+    void build_speeds();
+    void build_road();
+
+    CircuitSpec spec_;
+    f32 scale_ = 1.0f;
+    f32 length_ = 0;
+    f32 lapMs_ = 0;
+    std::vector<Station> stations_;
+    std::vector<Point2> dense_; // finely sampled centre line for distance queries
+    TrackFile file_;
+    std::vector<Point2> line_; // driving line points
+};
+
+// A fast deterministic random source for scenery placement.
+struct SceneryRng {
+    u32 state;
+    explicit SceneryRng(u32 seed) : state(seed * 2654435761u + 1u) {}
+    u32 next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    f32 uniform(f32 lo, f32 hi) {
+        return lo + (hi - lo) * static_cast<f32>(next() % 10000u) / 10000.0f;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<u32>(n)); }
+};
+
+} // namespace brisko::tools

@@ -1,0 +1,269 @@
+#include "contentc/tracks/track_pictures.h"
+
+#include "common/canvas.h"
+#include "common/font.h"
+#include "common/image.h"
+#include "common/noise.h"
+#include "common/palette.h"
+
+#include <string>
+
+namespace brisko::tools {
+
+namespace {
+
+constexpr int FACE_SIZE = 128;
+constexpr int BILLBOARD_SIZE = 128;
+using PictureList = std::vector<std::pair<std::string, std::vector<u8>>>;
+
+// Brightness variation of a surface, 256 = unchanged.
+void add_grain(Image& image, int cell, int amount, u32 seed) {
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int n = noise_fbm(x, y, cell, image.width, 3, seed); // 0..65535
+            const int f = 256 + (n - 32768) * amount / 32768;
+            image.at(x, y) = colour_scale(image.at(x, y), f);
+        }
+    }
+}
+
+// Rows of windows on a wall colour; lit windows in some.
+Image facade(u32 wall, u32 glass, int columns, int rows, int windowW, int windowH, u32 seed) {
+    Image img(FACE_SIZE, FACE_SIZE, wall);
+    add_grain(img, 16, 20, seed);
+    Rng rng(seed);
+    const int cw = FACE_SIZE / columns;
+    const int rh = FACE_SIZE / rows;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int x = c * cw + (cw - windowW) / 2;
+            const int y = r * rh + (rh - windowH) / 2;
+            const bool lit = rng.below(5) == 0;
+            canvas_rect(img, x - 1, y - 1, windowW + 2, windowH + 2, colour_scale(wall, 170));
+            const Image pane =
+                gradient_vertical(windowW, windowH,
+                                  {{0, lit ? rgb(255, 226, 150) : colour_scale(glass, 330)},
+                                   {windowH - 1, lit ? rgb(220, 170, 80) : glass}});
+            canvas_blit(img, pane, x, y);
+        }
+    }
+    return img;
+}
+
+Image shop_front() {
+    Image img = facade(rgb(214, 196, 160), rgb(70, 96, 120), 4, 4, 18, 16, 61);
+    // Ground floor: shop windows and an awning.
+    canvas_rect(img, 0, 96, FACE_SIZE, 32, rgb(120, 84, 52));
+    canvas_rect(img, 6, 102, 52, 24, rgb(96, 140, 170));
+    canvas_rect(img, 70, 102, 52, 24, rgb(96, 140, 170));
+    for (int x = 0; x < FACE_SIZE; x += 16) {
+        canvas_rect(img, x, 88, 8, 8, SIGNAL_RED);
+        canvas_rect(img, x + 8, 88, 8, 8, TEXT_WHITE);
+    }
+    return img;
+}
+
+Image striped_field(u32 a, u32 b, int stripe, u32 seed) {
+    Image img(FACE_SIZE, FACE_SIZE);
+    for (int y = 0; y < FACE_SIZE; ++y) {
+        for (int x = 0; x < FACE_SIZE; ++x) {
+            img.at(x, y) = ((x / stripe) % 2 == 0) ? a : b;
+        }
+    }
+    add_grain(img, 8, 40, seed);
+    return img;
+}
+
+Image hedge() {
+    Image img(FACE_SIZE, FACE_SIZE, rgb(46, 92, 40));
+    for (int y = 0; y < FACE_SIZE; ++y) {
+        for (int x = 0; x < FACE_SIZE; ++x) {
+            const int n = noise_fbm(x, y, 8, FACE_SIZE, 3, 71);
+            img.at(x, y) = colour_mix(rgb(28, 64, 26), rgb(96, 156, 70), n * 255 / 65535);
+        }
+    }
+    return img;
+}
+
+Image sandstone() {
+    Image img(FACE_SIZE, FACE_SIZE);
+    for (int y = 0; y < FACE_SIZE; ++y) {
+        const int band = noise_value(0, y, 16, FACE_SIZE, 81) * 255 / 65535;
+        for (int x = 0; x < FACE_SIZE; ++x) {
+            img.at(x, y) = colour_mix(rgb(196, 120, 70), rgb(232, 176, 112), band);
+        }
+    }
+    add_grain(img, 8, 30, 82);
+    return img;
+}
+
+Image farmhouse() {
+    Image img(FACE_SIZE, FACE_SIZE, rgb(232, 226, 210));
+    add_grain(img, 16, 12, 91);
+    const u32 beam = rgb(92, 60, 36);
+    canvas_rect(img, 0, 0, FACE_SIZE, 6, beam);
+    canvas_rect(img, 0, 60, FACE_SIZE, 6, beam);
+    canvas_rect(img, 0, 122, FACE_SIZE, 6, beam);
+    for (int x = 0; x < FACE_SIZE; x += 42) {
+        canvas_rect(img, x, 0, 6, FACE_SIZE, beam);
+    }
+    canvas_rect(img, 16, 20, 18, 24, rgb(80, 110, 130));
+    canvas_rect(img, 90, 20, 18, 24, rgb(80, 110, 130));
+    canvas_rect(img, 54, 80, 20, 42, rgb(120, 70, 40));
+    return img;
+}
+
+Image concrete() {
+    Image img(FACE_SIZE, FACE_SIZE, rgb(150, 150, 146));
+    add_grain(img, 16, 30, 101);
+    for (int y = 0; y < FACE_SIZE; y += 32) {
+        canvas_rect(img, 0, y, FACE_SIZE, 2, rgb(110, 110, 108));
+    }
+    return img;
+}
+
+Image banner(const std::string& text, u32 seed) {
+    Image img(FACE_SIZE, FACE_SIZE, PANEL_DARK);
+    // Checkered bands above and below the words.
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < FACE_SIZE; ++x) {
+            const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
+            img.at(x, y) = dark ? INK : TEXT_WHITE;
+            img.at(x, FACE_SIZE - 1 - y) = dark ? TEXT_WHITE : INK;
+        }
+    }
+    const Font font = font_open();
+    if (font) {
+        Mask mask(FACE_SIZE, FACE_SIZE);
+        font_text_mask_centred(mask, font, text, 24, FACE_SIZE / 2, 76);
+        canvas_paint(img, mask, AMBER);
+    }
+    (void)seed;
+    return img;
+}
+
+// Billboard pictures: black is see-through, so visible black is lifted to INK.
+Image keyed(const Image& art, const Mask& visible) {
+    Image img = art;
+    canvas_apply_key(img, visible, KEY_BLACK);
+    return img;
+}
+
+Image advert(const std::string& text, u32 top, u32 bottom, u32 ink) {
+    Image art = gradient_vertical(BILLBOARD_SIZE, BILLBOARD_SIZE, {{0, top}, {127, bottom}});
+    Mask board(BILLBOARD_SIZE, BILLBOARD_SIZE);
+    mask_fill(board, contour_rect(4, 20, 124, 84));
+    mask_fill(board, contour_rect(20, 84, 26, 128));
+    mask_fill(board, contour_rect(102, 84, 108, 128));
+    canvas_rect(art, 20, 84, 6, 44, rgb(90, 90, 96));
+    canvas_rect(art, 102, 84, 6, 44, rgb(90, 90, 96));
+    canvas_rect(art, 4, 20, 120, 3, INK);
+    canvas_rect(art, 4, 81, 120, 3, INK);
+    const Font font = font_open();
+    if (font) {
+        Mask words(BILLBOARD_SIZE, BILLBOARD_SIZE);
+        font_text_mask_centred(words, font, text, 22, 64, 62);
+        canvas_paint(art, words, ink);
+    }
+    return keyed(art, board);
+}
+
+Image tree(bool pine) {
+    Image art(BILLBOARD_SIZE, BILLBOARD_SIZE, rgb(60, 110, 50));
+    Mask shape(BILLBOARD_SIZE, BILLBOARD_SIZE);
+    Mask trunk = mask_of(BILLBOARD_SIZE, BILLBOARD_SIZE, contour_rect(58, 90, 70, 128));
+    if (pine) {
+        for (int k = 0; k < 4; ++k) {
+            const double top = 4 + k * 20;
+            mask_fill(shape,
+                      Contour{{64, top}, {100.0 - k * 2.0, top + 36}, {28.0 + k * 2.0, top + 36}});
+        }
+    } else {
+        mask_fill(shape, contour_circle(64, 44, 36));
+        mask_fill(shape, contour_circle(44, 64, 24));
+        mask_fill(shape, contour_circle(86, 62, 26));
+    }
+    for (int y = 0; y < BILLBOARD_SIZE; ++y) {
+        for (int x = 0; x < BILLBOARD_SIZE; ++x) {
+            const int n = noise_fbm(x, y, 8, BILLBOARD_SIZE, 3, pine ? 111u : 112u);
+            art.at(x, y) = pine ? colour_mix(rgb(20, 60, 36), rgb(56, 120, 64), n * 255 / 65535)
+                                : colour_mix(rgb(40, 90, 30), rgb(120, 180, 70), n * 255 / 65535);
+        }
+    }
+    canvas_paint(art, trunk, rgb(100, 66, 40));
+    return keyed(art, mask_union(shape, trunk));
+}
+
+Image cactus() {
+    Image art = gradient_linear(BILLBOARD_SIZE, BILLBOARD_SIZE, {40, 0}, rgb(110, 170, 90), {90, 0},
+                                rgb(40, 96, 50));
+    Mask shape(BILLBOARD_SIZE, BILLBOARD_SIZE);
+    mask_fill(shape, contour_rounded_rect(54, 6, 74, 128, 10));
+    mask_fill(shape, contour_rounded_rect(26, 40, 42, 84, 8));
+    mask_fill(shape, contour_rect(34, 72, 60, 84));
+    mask_fill(shape, contour_rounded_rect(86, 26, 102, 70, 8));
+    mask_fill(shape, contour_rect(70, 60, 94, 72));
+    return keyed(art, shape);
+}
+
+Image rock() {
+    Image art(BILLBOARD_SIZE, BILLBOARD_SIZE);
+    for (int y = 0; y < BILLBOARD_SIZE; ++y) {
+        for (int x = 0; x < BILLBOARD_SIZE; ++x) {
+            const int n = noise_fbm(x, y, 16, BILLBOARD_SIZE, 3, 121);
+            art.at(x, y) = colour_mix(rgb(120, 70, 44), rgb(210, 150, 100), n * 255 / 65535);
+        }
+    }
+    Mask shape = mask_of(BILLBOARD_SIZE, BILLBOARD_SIZE,
+                         Contour{{10, 128}, {18, 70}, {44, 40}, {80, 34}, {108, 60}, {120, 128}});
+    return keyed(art, shape);
+}
+
+void add_face_picture(PictureList& build, i16 id, const Image& image) {
+    build.emplace_back("field_" + std::to_string(id), jpeg_encode(image, 90));
+}
+
+// Billboards stay BMP: a JPEG would blur the exact key colour.
+void add_keyed_picture(PictureList& build, const std::string& member, const Image& image) {
+    build.emplace_back(member, bmp_encode(image));
+}
+
+} // namespace
+
+PictureList track_pictures_build() {
+    PictureList build;
+    add_face_picture(build, FACADE_OFFICE_TEXTURE,
+                     facade(rgb(150, 160, 176), rgb(50, 70, 96), 4, 6, 20, 12, 31));
+    add_face_picture(build, FACADE_BRICK_TEXTURE,
+                     facade(rgb(150, 74, 52), rgb(60, 70, 84), 3, 5, 18, 14, 41));
+    add_face_picture(build, FACADE_SHOP_TEXTURE, shop_front());
+    add_face_picture(build, FACADE_GLASS_TEXTURE,
+                     facade(rgb(40, 54, 70), rgb(70, 120, 150), 8, 8, 14, 14, 51));
+    add_face_picture(build, TUNNEL_SHELL_TEXTURE, concrete());
+    add_face_picture(build, FIELD_WHEAT_TEXTURE,
+                     striped_field(rgb(214, 182, 84), rgb(190, 156, 64), 8, 131));
+    add_face_picture(build, FIELD_GREEN_TEXTURE,
+                     striped_field(rgb(96, 150, 60), rgb(70, 124, 46), 8, 132));
+    add_face_picture(build, HEDGE_TEXTURE, hedge());
+    add_face_picture(build, SANDSTONE_TEXTURE, sandstone());
+    add_face_picture(build, FARMHOUSE_TEXTURE, farmhouse());
+    add_face_picture(build, FIELD_PLOUGHED_TEXTURE,
+                     striped_field(rgb(120, 86, 56), rgb(96, 66, 42), 6, 133));
+
+    add_keyed_picture(build, "bb_" + std::to_string(ADVERT_BRISKO_PICTURE),
+                      advert("BRISKO", rgb(58, 72, 98), rgb(26, 32, 46), AMBER));
+    add_keyed_picture(build, "bb_" + std::to_string(ADVERT_COLA_PICTURE),
+                      advert("ZEB COLA", rgb(240, 60, 50), rgb(170, 30, 26), TEXT_WHITE));
+    add_keyed_picture(build, "bb_" + std::to_string(TREE_PICTURE), tree(false));
+    add_keyed_picture(build, "bb_" + std::to_string(PINE_PICTURE), tree(true));
+    add_keyed_picture(build, "bb_" + std::to_string(CACTUS_PICTURE), cactus());
+    add_keyed_picture(build, "bb_" + std::to_string(ROCK_PICTURE), rock());
+
+    build.emplace_back("object_" + std::to_string(GANTRY_FORWARD_TEXTURE),
+                       jpeg_encode(banner("FINISH", 1), 90));
+    build.emplace_back("object_" + std::to_string(GANTRY_REVERSE_TEXTURE),
+                       jpeg_encode(banner("START", 2), 90));
+    return build;
+}
+
+} // namespace brisko::tools

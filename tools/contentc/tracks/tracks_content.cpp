@@ -1,0 +1,256 @@
+// The four circuits of the game: layouts, lap lengths and scenery.
+
+#include "contentc/tracks/track_builder.h"
+#include "contentc/tracks/track_pictures.h"
+#include "contentc/tracks/tracks.h"
+
+#include <cmath>
+
+namespace brisko::tools {
+
+namespace {
+
+Point2 offset_point(const Station& s, f32 side, f32 along) {
+    return {s.centre.x + s.left.x * side + s.forward.x * along,
+            s.centre.y + s.left.y * side + s.forward.y * along};
+}
+
+// Footprint corners, counter-clockwise, of a rectangle centred at c with its x side along f.
+void rectangle(Point2 c, Point2 f, f32 hx, f32 hy, Point2 (&out)[4]) {
+    const Point2 l{-f.y, f.x};
+    out[0] = {c.x - f.x * hx - l.x * hy, c.y - f.y * hx - l.y * hy};
+    out[1] = {c.x + f.x * hx - l.x * hy, c.y + f.y * hx - l.y * hy};
+    out[2] = {c.x + f.x * hx + l.x * hy, c.y + f.y * hx + l.y * hy};
+    out[3] = {c.x - f.x * hx + l.x * hy, c.y - f.y * hx + l.y * hy};
+}
+
+f32 heading_of(Point2 f) {
+    return std::atan2(f.x, f.y);
+}
+
+void city_block(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side) {
+    const f32 hw = b.spec().roadWidth * 0.5f;
+    const f32 hx = rng.uniform(9.0f, 15.0f);
+    const f32 hy = rng.uniform(7.0f, 12.0f);
+    const f32 setback = rng.uniform(5.0f, 9.0f);
+    const Point2 c = offset_point(s, side * (hw + setback + hy), 0.0f);
+    if (!b.area_clear(c, hx, hy, s.forward, 3.0f)) {
+        return;
+    }
+    static constexpr i16 FACADES[4] = {FACADE_OFFICE_TEXTURE, FACADE_BRICK_TEXTURE,
+                                       FACADE_SHOP_TEXTURE, FACADE_GLASS_TEXTURE};
+    const i16 t = FACADES[rng.below(4)];
+    const i16 sideTexture = FACADES[rng.below(4)];
+    Point2 corners[4];
+    rectangle(c, s.forward, hx, hy, corners);
+    const i16 textures[4] = {t, sideTexture, t, sideTexture};
+    b.add_box(corners, rng.uniform(12.0f, 36.0f), textures);
+}
+
+void country_patch(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side) {
+    const f32 hw = b.spec().roadWidth * 0.5f;
+    const f32 hx = rng.uniform(12.0f, 20.0f);
+    const f32 hy = rng.uniform(10.0f, 18.0f);
+    const Point2 c = offset_point(s, side * (hw + rng.uniform(8.0f, 14.0f) + hy), 0.0f);
+    if (!b.area_clear(c, hx + 1.0f, hy + 1.0f, s.forward, 3.0f)) {
+        return;
+    }
+    Point2 corners[4];
+    rectangle(c, s.forward, hx, hy, corners);
+    static constexpr i16 FIELDS[3] = {FIELD_WHEAT_TEXTURE, FIELD_GREEN_TEXTURE,
+                                      FIELD_PLOUGHED_TEXTURE};
+    b.add_patch(FIELDS[rng.below(3)], corners, 0.05f);
+    // A hedge along the road side of the field, trees at its corners.
+    b.add_screen(HEDGE_TEXTURE, corners[0], corners[1], 2.2f);
+    b.add_billboard(rng.below(2) == 0 ? TREE_PICTURE : PINE_PICTURE, corners[1],
+                    rng.uniform(9.0f, 13.0f), rng.uniform(12.0f, 18.0f));
+    if (rng.below(3) == 0) {
+        Point2 house[4];
+        const Point2 hc = offset_point(s, side * (hw + 8.0f + 2.0f * hy + 10.0f), 0.0f);
+        if (b.area_clear(hc, 7.0f, 6.0f, s.forward, 6.0f)) {
+            rectangle(hc, s.forward, 7.0f, 6.0f, house);
+            const i16 walls[4] = {FARMHOUSE_TEXTURE, FARMHOUSE_TEXTURE, FARMHOUSE_TEXTURE,
+                                  FARMHOUSE_TEXTURE};
+            b.add_box(house, 8.0f, walls);
+        }
+    }
+}
+
+void roadside_billboard(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side, i16 picture,
+                        f32 distance, f32 w, f32 h) {
+    const f32 hw = b.spec().roadWidth * 0.5f;
+    const Point2 at = offset_point(s, side * (hw + distance + w * 0.5f), 0.0f);
+    if (b.road_distance(at.x, at.y) > hw + w * 0.5f + 1.0f) {
+        b.add_billboard(picture, at, w * rng.uniform(0.85f, 1.15f), h * rng.uniform(0.85f, 1.15f));
+    }
+}
+
+void turbine(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side) {
+    const Point2 at = offset_point(s, side * rng.uniform(50.0f, 90.0f), 0.0f);
+    if (b.road_distance(at.x, at.y) > 40.0f) {
+        b.add_object(TrackObjectType::WindTurbine, at, 0.0f, rng.uniform(0.0f, 6.28f), 1.0f);
+    }
+}
+
+void traffic_light(TrackBuilder& b, const Station& s, f32 side) {
+    const Point2 at = offset_point(s, side * (b.spec().roadWidth * 0.5f + 2.5f), 0.0f);
+    b.add_object(TrackObjectType::TrafficLight, at, 0.0f, -heading_of(s.forward), 1.0f);
+}
+
+// Scenery along the whole lap; `town` says which stations are in the city.
+template <typename TownTest>
+void scenery_city_country(TrackBuilder& b, u32 seed, TownTest town, int lights) {
+    SceneryRng rng(seed);
+    const auto& st = b.stations();
+    const int n = static_cast<int>(st.size());
+    int placedLights = 0;
+    for (int i = 8; i < n - 8; i += 4) {
+        const Station& s = st[static_cast<std::size_t>(i)];
+        if (s.tunnel) {
+            continue;
+        }
+        for (f32 side : {1.0f, -1.0f}) {
+            if (town(s)) {
+                city_block(b, rng, s, side);
+                if (rng.below(9) == 0) {
+                    roadside_billboard(b, rng, s, side,
+                                       rng.below(2) == 0 ? ADVERT_BRISKO_PICTURE
+                                                         : ADVERT_COLA_PICTURE,
+                                       3.0f, 14.0f, 12.0f);
+                }
+            } else if (i % 8 == 0) {
+                country_patch(b, rng, s, side);
+                if (rng.below(6) == 0) {
+                    turbine(b, rng, s, side);
+                }
+            }
+        }
+        if (town(s) && placedLights < lights && i % 48 == 0) {
+            traffic_light(b, s, -1.0f);
+            ++placedLights;
+        }
+    }
+}
+
+void scenery_desert(TrackBuilder& b, u32 seed) {
+    SceneryRng rng(seed);
+    const auto& st = b.stations();
+    const int n = static_cast<int>(st.size());
+    for (int i = 8; i < n - 8; i += 3) {
+        const Station& s = st[static_cast<std::size_t>(i)];
+        for (f32 side : {1.0f, -1.0f}) {
+            const int pick = rng.below(10);
+            if (pick < 4) {
+                roadside_billboard(b, rng, s, side, CACTUS_PICTURE, rng.uniform(4.0f, 25.0f), 5.0f,
+                                   10.0f);
+            } else if (pick < 6) {
+                roadside_billboard(b, rng, s, side, ROCK_PICTURE, rng.uniform(5.0f, 30.0f), 9.0f,
+                                   7.0f);
+            } else if (pick == 6 && i % 12 == 0) {
+                const f32 hx = rng.uniform(12.0f, 24.0f);
+                const f32 hy = rng.uniform(10.0f, 20.0f);
+                const Point2 c = offset_point(
+                    s, side * (b.spec().roadWidth * 0.5f + rng.uniform(30.0f, 60.0f) + hy), 0.0f);
+                if (b.area_clear(c, hx, hy, s.forward, 10.0f)) {
+                    Point2 corners[4];
+                    rectangle(c, s.forward, hx, hy, corners);
+                    const i16 walls[4] = {SANDSTONE_TEXTURE, SANDSTONE_TEXTURE, SANDSTONE_TEXTURE,
+                                          SANDSTONE_TEXTURE};
+                    b.add_box(corners, rng.uniform(18.0f, 40.0f), walls);
+                }
+            } else if (pick == 7 && rng.below(6) == 0) {
+                roadside_billboard(b, rng, s, side, ADVERT_BRISKO_PICTURE, 3.0f, 14.0f, 12.0f);
+            }
+        }
+    }
+}
+
+CircuitSpec spec_city_oval() {
+    CircuitSpec c;
+    c.baseName = "city_oval";
+    c.title = "City Oval";
+    c.scenerySet = 2;
+    c.groundSet = 2;
+    c.roadWidth = 12.0f;
+    c.targetLapMs = 33000.0f * 0.945f;
+    c.waypoints = {{0, 0},     {0, 150},    {0, 300},    {0, 420},    {50, 530},  {180, 580},
+                   {360, 580}, {500, 540},  {570, 440},  {560, 320},  {600, 220}, {580, 100},
+                   {590, -80}, {540, -220}, {400, -270}, {200, -270}, {60, -240}, {0, -150}};
+    return c;
+}
+
+CircuitSpec spec_demo_track() {
+    CircuitSpec c;
+    c.baseName = "demo_track";
+    c.title = "Demo Track";
+    c.scenerySet = 0;
+    c.groundSet = 0;
+    c.roadWidth = 12.0f;
+    c.targetLapMs = 85000.0f * 0.945f;
+    c.waypoints = {{0, 0},      {0, 150},    {0, 300},    {30, 420},   {120, 480}, {240, 450},
+                   {300, 360},  {390, 300},  {500, 330},  {560, 440},  {660, 500}, {780, 470},
+                   {830, 360},  {800, 240},  {700, 180},  {680, 80},   {760, 0},   {800, -120},
+                   {740, -240}, {600, -280}, {480, -220}, {420, -120}, {320, -80}, {220, -140},
+                   {160, -260}, {60, -310},  {0, -260},   {0, -150}};
+    return c;
+}
+
+CircuitSpec spec_desert_speedway() {
+    CircuitSpec c;
+    c.baseName = "desert_speedway";
+    c.title = "Desert Speedway";
+    c.scenerySet = 1;
+    c.groundSet = 1;
+    c.roadWidth = 14.0f;
+    c.targetLapMs = 105000.0f * 0.945f;
+    c.waypoints = {{0, 0},      {0, 200},    {0, 400},    {80, 650},   {300, 800},  {600, 820},
+                   {900, 700},  {1050, 450}, {1000, 200}, {850, 50},   {800, -150}, {900, -350},
+                   {800, -550}, {550, -620}, {300, -550}, {100, -480}, {0, -350},   {0, -200}};
+    return c;
+}
+
+CircuitSpec spec_bonus_track() {
+    CircuitSpec c;
+    c.baseName = "bonus_track";
+    c.title = "Bonus Track";
+    c.scenerySet = 2;
+    c.groundSet = 0;
+    c.roadWidth = 12.0f;
+    c.targetLapMs = 90000.0f * 0.945f;
+    c.waypoints = {{0, 0},      {0, 150},    {0, 300},    {60, 420},    {200, 460},  {330, 420},
+                   {400, 300},  {520, 260},  {660, 320},  {780, 420},   {920, 400},  {1000, 280},
+                   {980, 120},  {900, 0},    {920, -150}, {1000, -280}, {940, -400}, {780, -440},
+                   {600, -380}, {440, -420}, {280, -460}, {120, -400},  {0, -260},   {0, -130}};
+    c.tunnels = {{0.47f, 0.52f}};
+    return c;
+}
+
+} // namespace
+
+std::vector<TrackBuilder> tracks_build() {
+    std::vector<TrackBuilder> tracks;
+    tracks.emplace_back(spec_city_oval());
+    scenery_city_country(
+        tracks.back(), 11, [](const Station&) { return true; }, 6);
+    tracks.emplace_back(spec_demo_track());
+    {
+        TrackBuilder& b = tracks.back();
+        // The helicopter must be the first object: the race expects its model first.
+        b.add_object(TrackObjectType::Helicopter, {420.0f * b.scale(), 120.0f * b.scale()}, 30.0f,
+                     0.0f, 1.0f);
+        scenery_city_country(
+            b, 22, [](const Station&) { return false; }, 0);
+    }
+    tracks.emplace_back(spec_desert_speedway());
+    scenery_desert(tracks.back(), 33);
+    tracks.emplace_back(spec_bonus_track());
+    {
+        TrackBuilder& b = tracks.back();
+        const f32 townEdge = 500.0f * b.scale();
+        scenery_city_country(
+            b, 44, [townEdge](const Station& s) { return s.centre.x < townEdge; }, 4);
+    }
+    return tracks;
+}
+
+} // namespace brisko::tools
