@@ -447,6 +447,57 @@ TEST_F(TickCount, FollowsTheVirtualClock) {
     EXPECT_EQ(tick_count() - start, 250u);
 }
 
+using HeadlessBackend = SystemTest;
+
+TEST_F(HeadlessBackend, PresentKeepsTheFrameCountsAndStepsTheClock) {
+    headless_set_present_step_us(16000);
+    ASSERT_TRUE(backend::window_open(4, 2, "Brisko", false, false));
+    const u64 start = backend::ticks_us();
+    const std::vector<u32> frame = {1, 2, 3, 4, 5, 6, 7, 8};
+    backend::window_present(frame.data(), 4, 2);
+    EXPECT_EQ(headless_last_frame(), frame);
+    EXPECT_EQ(headless_frame_width(), 4);
+    EXPECT_EQ(headless_frame_height(), 2);
+    EXPECT_EQ(headless_present_count(), 1);
+    const u64 elapsed = backend::ticks_us() - start;
+    EXPECT_GE(elapsed, 16000u);
+    EXPECT_LT(elapsed, 16010u);
+    EXPECT_EQ(headless_call_log().back(), "window_open 4x2 windowed Brisko");
+}
+
+TEST_F(HeadlessBackend, NoDisplayMeansNoModesNoWindowAndNoDesktop) {
+    headless_set_display_available(false);
+    EXPECT_TRUE(backend::display_modes().empty());
+    EXPECT_FALSE(backend::window_open(640, 480, "Brisko", true, true));
+    EXPECT_FALSE(backend::window_is_open());
+    int width = -1;
+    int height = -1;
+    desktop_size(width, height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+}
+
+TEST_F(HeadlessBackend, VsyncOnlyAtSixtyHertz) {
+    for (int hertz : {60, 75}) {
+        SCOPED_TRACE(hertz);
+        headless_set_refresh_rate(hertz);
+        ASSERT_TRUE(backend::window_open(640, 480, "Brisko", true, true));
+        EXPECT_EQ(backend::window_vsync(), hertz == 60);
+        EXPECT_TRUE(headless_window_fullscreen());
+        backend::window_close();
+    }
+}
+
+TEST_F(HeadlessBackend, WaitingWithNothingScriptedEndsAsACloseRequest) {
+    headless_script(5, headless_key_event(0x1C, true));
+    backend::Event event;
+    backend::wait_event(event);
+    EXPECT_EQ(event.kind, backend::EventKind::KeyDown);
+    EXPECT_EQ(event.code, 0x1C);
+    backend::wait_event(event);
+    EXPECT_EQ(event.kind, backend::EventKind::Quit);
+}
+
 using PlatformExit = SystemTest;
 
 void cleanup_second() {

@@ -211,7 +211,9 @@ bool window_open(int width, int height, const char* title, bool fullscreen, bool
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
         return false;
     }
-    g_sdl.vsync = vsync && display_refresh_rate() == 60;
+    // 59.94 Hz displays report 59.
+    const int refresh = display_refresh_rate();
+    g_sdl.vsync = vsync && refresh >= 59 && refresh <= 61;
     const Uint32 vsyncFlag = g_sdl.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
     if (g_sdl.renderer == nullptr) {
