@@ -1,0 +1,231 @@
+// The track objects of "trackdata_3.zeb": wind turbine with its rotor, traffic light with its
+// lamp drum, helicopter with one rotor member used as main and tail rotor.
+//
+// Authored with z up and the object's front towards -y, as the race shows them with a stored
+// rotation of 0 (angles (x, y + pi, z + pi)); the file holds (x, -y, -z). The helicopter's
+// nose is its front: it flies along its front as it circles. Sizes are in world units at
+// scale 1: turbine 62 high with a rotor radius of 24, traffic light 5.6 high, helicopter
+// 14 long with a rotor radius of 7.
+
+#include "common/canvas.h"
+#include "common/noise.h"
+#include "contentc/cars/car_content.h"
+#include "contentc/cars/mesh.h"
+#include "contentc/content_build.h"
+
+#include <cmath>
+
+namespace brisko::tools {
+namespace {
+
+Image plain(u32 colour, u32 seed, int grain) {
+    Image img(32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const int n = (noise_value(x, y, 4, 32, seed) >> 12) - 8;
+            img.at(x, y) = colour_scale(colour, 256 + n * grain / 4);
+        }
+    }
+    return img;
+}
+
+// A closed prism of `sides` faces around the z axis from z0 (radius r0) to z1 (radius r1).
+void column(MeshBuilder& mb, double z0, double r0, double z1, double r1, int sides, i16 tex,
+            double cx = 0.0, double cy = 0.0) {
+    for (int i = 0; i < sides; ++i) {
+        const double a0 = 2.0 * TOOL_PI * i / sides, a1 = 2.0 * TOOL_PI * (i + 1) / sides;
+        const V3 b0{cx + r0 * tool_sin(a0), cy + r0 * tool_cos(a0), z0};
+        const V3 b1{cx + r0 * tool_sin(a1), cy + r0 * tool_cos(a1), z0};
+        const V3 t0{cx + r1 * tool_sin(a0), cy + r1 * tool_cos(a0), z1};
+        const V3 t1{cx + r1 * tool_sin(a1), cy + r1 * tool_cos(a1), z1};
+        mb.quad(t0, t1, b1, b0, tex, V3{cx, cy, (z0 + z1) * 0.5}, true);
+    }
+}
+
+std::vector<u8> finish(const MeshBuilder& mb, const ObjectSection& section) {
+    std::vector<u8> bytes = object_model_write(mb.model());
+    object_section_write(section, bytes);
+    return bytes;
+}
+
+std::vector<u8> child(const MeshBuilder& mb) {
+    std::vector<u8> bytes = object_model_write(mb.model());
+    object_section_write(ObjectSection{}, bytes);
+    return bytes;
+}
+
+void turbine(ContentBuild& build) {
+    MeshBuilder tower(ModelFrame::Object);
+    const i16 white = tower.shaded("tower", plain(rgb(226, 228, 224), 11, 1), 88);
+    column(tower, 0.0, 1.9, 58.0, 1.1, 10, white);
+    tower.box(V3{-1.6, -2.8, 58.0}, V3{1.6, 6.0, 61.4}, white); // nacelle, rotor at the front
+    ObjectSection section;
+    section.childMember = "windkraftwerk03_rotor.prc";
+    section.child = {0.0f, 3.4f, -59.7f}; // stored frame: front -y becomes +y, up -z
+    build.add("trackdata_3.zeb", "windkraftwerk03.prc", finish(tower, section));
+
+    MeshBuilder rotor(ModelFrame::Object);
+    const i16 blade = rotor.shaded("blade", plain(rgb(236, 236, 232), 12, 1), 88);
+    Image tipImage = plain(rgb(236, 236, 232), 13, 1);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            tipImage.at(x, y) = rgb(210, 40, 36);
+        }
+    }
+    const i16 tip = rotor.shaded("tip", tipImage, 88);
+    rotor.box(V3{-1.0, -1.6, -1.0}, V3{1.0, 0.6, 1.0}, blade); // hub
+    for (int b = 0; b < 3; ++b) {
+        const double a = 2.0 * TOOL_PI * b / 3.0;
+        const double s = tool_sin(a), c = tool_cos(a);
+        // Blade in the x-z plane, about the rotor's y axis; the outer end picture on top.
+        auto at = [&](double along, double across) {
+            return V3{along * s + across * c, -0.9, along * c - across * s};
+        };
+        rotor.two_sided(at(24.0, -0.5), at(24.0, 0.5), at(1.0, 1.2), at(1.0, -1.2), tip, tip);
+    }
+    build.add("trackdata_3.zeb", "windkraftwerk03_rotor.prc", child(rotor));
+    (void)blade;
+}
+
+Image lamp_glow(u32 colour, int lit) {
+    // Three lamp positions along the drum face; one of them lit. Black adds nothing.
+    Image img(192, 64, rgb(0, 0, 0));
+    const double cx = 32.0 + 64.0 * lit;
+    canvas_paint_add(img, mask_blur(mask_of(192, 64, contour_circle(cx, 32, 24)), 6), colour);
+    canvas_paint_add(img, mask_blur(mask_of(192, 64, contour_circle(cx, 32, 11)), 3),
+                     rgb(120, 120, 100));
+    return image_scale(img, 64, 64);
+}
+
+Image housing_side() {
+    Image wide(192, 64, rgb(34, 36, 40));
+    for (int i = 0; i < 3; ++i) {
+        const double cx = 32.0 + 64.0 * i;
+        canvas_paint(wide, mask_of(192, 64, contour_circle(cx, 32, 27)), rgb(12, 12, 14));
+        canvas_paint(wide, mask_of(192, 64, contour_circle(cx, 32, 22)), rgb(48, 42, 40));
+    }
+    return image_scale(wide, 64, 64);
+}
+
+void traffic_light(ContentBuild& build) {
+    MeshBuilder light(ModelFrame::Object);
+    const i16 metal = light.shaded("pole", plain(rgb(96, 100, 104), 21, 2), 88);
+    const i16 side = light.texture("lamps", jpeg_of(housing_side()));
+    column(light, 0.0, 0.14, 4.2, 0.12, 6, metal);
+    light.box(V3{-0.3, -0.95, 4.2}, V3{0.3, 0.95, 4.95}, metal);
+    // Lamp windows on both long sides, seen along the object's x axis.
+    light.quad(V3{0.31, 0.95, 4.93}, V3{0.31, -0.95, 4.93}, V3{0.31, -0.95, 4.22},
+               V3{0.31, 0.95, 4.22}, side, V3{0, 0, 4.6});
+    light.quad(V3{-0.31, -0.95, 4.93}, V3{-0.31, 0.95, 4.93}, V3{-0.31, 0.95, 4.22},
+               V3{-0.31, -0.95, 4.22}, side, V3{0, 0, 4.6});
+    ObjectSection section;
+    section.childMember = "ampel_lampe.prc";
+    section.child = {0.0f, 0.0f, -4.575f};
+    build.add("trackdata_3.zeb", "ampel.prc", finish(light, section));
+
+    // The drum turns about its y axis; its faces light red, amber and green in turn.
+    MeshBuilder drum(ModelFrame::Object);
+    const i16 glows[3] = {drum.texture("red", jpeg_of(lamp_glow(rgb(255, 40, 24), 0))),
+                          drum.texture("amber", jpeg_of(lamp_glow(rgb(255, 170, 20), 1))),
+                          drum.texture("green", jpeg_of(lamp_glow(rgb(40, 255, 90), 2)))};
+    constexpr int SIDES = 6;
+    const double r = 0.34, half = 0.95;
+    for (int i = 0; i < SIDES; ++i) {
+        const double a0 = 2.0 * TOOL_PI * i / SIDES, a1 = 2.0 * TOOL_PI * (i + 1) / SIDES;
+        const V3 p0{r * tool_sin(a0), 0.0, r * tool_cos(a0)};
+        const V3 p1{r * tool_sin(a1), 0.0, r * tool_cos(a1)};
+        drum.quad(p0 + V3{0, -half, 0}, p0 + V3{0, half, 0}, p1 + V3{0, half, 0},
+                  p1 + V3{0, -half, 0}, glows[i % 3], V3{0, 0, 0});
+    }
+    build.add("trackdata_3.zeb", "ampel_lampe.prc", child(drum));
+}
+
+void helicopter(ContentBuild& build) {
+    // Pitched nose-up a little: the race tilts it 0.6 rad nose-down as it flies.
+    constexpr double PITCH = 0.3;
+    const double ps = tool_sin(PITCH), pc = tool_cos(PITCH);
+    MeshBuilder body(ModelFrame::Object);
+    const i16 paint = body.shaded("paint", paint_panel(rgb(200, 40, 34), rgb(90, 16, 16), 31), 88);
+    const i16 glassTex = body.texture("canopy", jpeg_of(plain(rgb(60, 90, 124), 32, 3)));
+    const i16 dark = body.shaded("skid", plain(rgb(60, 62, 66), 33, 2), 88);
+    auto tilt = [&](V3 p) { // nose (-y) up about the x axis through the rotor mast
+        return V3{p.x, p.y * pc + (p.z - 1.5) * ps, -p.y * ps + (p.z - 1.5) * pc + 1.5};
+    };
+    // Fuselage: stations along y from the nose (-5) to the tail (+9): half width, bottom, top.
+    struct Station {
+        double y, w, z0, z1;
+    };
+    const Station st[] = {{-5.0, 0.3, 0.9, 1.6},  {-4.4, 0.95, 0.5, 2.3}, {-3.2, 1.25, 0.35, 2.8},
+                          {-1.0, 1.3, 0.35, 2.9}, {1.2, 1.2, 0.45, 2.8},  {2.6, 0.7, 1.3, 2.3},
+                          {5.0, 0.35, 1.6, 2.1},  {8.2, 0.25, 1.7, 2.1},  {9.0, 0.2, 1.75, 2.0}};
+    constexpr int N = sizeof st / sizeof st[0];
+    auto ring = [&](const Station& s) {
+        return std::array<V3, 6>{tilt({0, s.y, s.z0}),           tilt({s.w, s.y, s.z0 + 0.2}),
+                                 tilt({s.w, s.y, s.z1 - 0.35}),  tilt({0, s.y, s.z1}),
+                                 tilt({-s.w, s.y, s.z1 - 0.35}), tilt({-s.w, s.y, s.z0 + 0.2})};
+    };
+    for (int i = 0; i + 1 < N; ++i) {
+        const auto a = ring(st[i]), b = ring(st[i + 1]);
+        const V3 inside = tilt({0, (st[i].y + st[i + 1].y) * 0.5,
+                                (st[i].z0 + st[i].z1 + st[i + 1].z0 + st[i + 1].z1) * 0.25});
+        for (int k = 0; k < 6; ++k) {
+            const int k1 = (k + 1) % 6;
+            const bool canopy = i < 2 && k != 0 && k != 5;
+            body.quad(a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)],
+                      b[static_cast<std::size_t>(k1)], a[static_cast<std::size_t>(k1)],
+                      canopy ? glassTex : paint, inside, !canopy);
+        }
+    }
+    for (int cap : {0, N - 1}) {
+        const auto r = ring(st[cap]);
+        const V3 inside = tilt({0, st[cap].y + (cap == 0 ? 1.0 : -1.0), 1.8});
+        body.quad(r[0], r[1], r[2], r[3], paint, inside, true);
+        body.quad(r[3], r[4], r[5], r[0], paint, inside, true);
+    }
+    // Tail fin and skids.
+    body.two_sided(tilt({0, 8.0, 2.0}), tilt({0, 9.0, 2.0}), tilt({0, 9.2, 3.4}),
+                   tilt({0, 8.6, 3.4}), paint, paint);
+    for (double x : {-1.1, 1.1}) {
+        body.box(tilt({x - 0.08, -3.6, 0.0}), tilt({x + 0.08, 1.6, 0.14}), dark);
+        body.box(tilt({x - 0.06, -2.4, 0.14}), tilt({x + 0.06, -2.2, 0.5}), dark);
+        body.box(tilt({x - 0.06, 0.6, 0.14}), tilt({x + 0.06, 0.8, 0.5}), dark);
+    }
+    body.box(tilt({-0.2, -0.2, 2.85}), tilt({0.2, 0.2, 3.3}), dark); // mast
+    ObjectSection section;
+    section.childMember = "helikopter_rotor.prc";
+    const V3 mast = tilt({0, 0, 3.35});
+    const V3 tail = tilt({0.32, 8.7, 2.5});
+    section.child = {static_cast<f32>(mast.x), static_cast<f32>(-mast.y),
+                     static_cast<f32>(-mast.z)};
+    section.hasSecond = true;
+    section.second = {static_cast<f32>(tail.x), static_cast<f32>(-tail.y),
+                      static_cast<f32>(-tail.z)};
+    build.add("trackdata_3.zeb", "helikopter_10.prc", finish(body, section));
+
+    // Rotor: blades in the x-y plane about its z axis (the tail rotor is this member turned
+    // and squashed by the loader).
+    MeshBuilder rotor(ModelFrame::Object);
+    const i16 blade = rotor.shaded("blade", plain(rgb(44, 46, 50), 34, 2), 88);
+    rotor.box(V3{-0.3, -0.3, -0.12}, V3{0.3, 0.3, 0.12}, blade);
+    for (int b = 0; b < 4; ++b) {
+        const double a = TOOL_PI * b / 2.0;
+        const double s = tool_sin(a), c = tool_cos(a);
+        auto at = [&](double along, double across) {
+            return V3{along * s + across * c, along * c - across * s, 0.05};
+        };
+        rotor.two_sided(at(7.0, -0.22), at(7.0, 0.22), at(0.3, 0.22), at(0.3, -0.22), blade, blade);
+    }
+    build.add("trackdata_3.zeb", "helikopter_rotor.prc", child(rotor));
+}
+
+} // namespace
+
+void objects_build(ContentBuild& build) {
+    turbine(build);
+    traffic_light(build);
+    helicopter(build);
+}
+
+BRISKO_CONTENT_GENERATOR("cars_objects", objects_build);
+
+} // namespace brisko::tools
