@@ -31,7 +31,7 @@ struct LevelParams {
 
 LevelParams level_params(int level) {
     constexpr LevelParams PARAMS[9] = {{4, 32},   {6, 48},   {8, 64},   {12, 96}, {16, 128},
-                                       {24, 160}, {32, 192}, {48, 256}, {64, 320}};
+                                       {24, 160}, {32, 192}, {32, 256}, {32, 320}};
     return PARAMS[level >= 0 && level <= 8 ? level : 8];
 }
 
@@ -304,14 +304,18 @@ private:
                     skipUntil = i + top;
                     break;
                 }
-                for (u32 len = covered + 1; len <= top; ++len) {
-                    if (distance <= JC_SHORT_MAX_DISTANCE && len <= JC_SHORT_MAX_LENGTH) {
+                if (distance <= JC_SHORT_MAX_DISTANCE) {
+                    const u32 shortTop = std::min(top, JC_SHORT_MAX_LENGTH);
+                    for (u32 len = covered + 1; len <= shortTop; ++len) {
                         relax(i + len, base + 12, i, JcTokenKind::Short, len, distance, distance);
                     }
-                    const u32 cost = long_cost(distance, len, index_);
-                    if (cost != INFINITE_COST) {
-                        relax(i + len, base + cost, i, JcTokenKind::Long, len, distance, distance);
-                    }
+                }
+                const u32 add = jc_length_addition(distance);
+                const u32 offsetCost =
+                    base + 2 + jc_gamma_bits((static_cast<u64>(distance) >> index_) + 3) + index_;
+                for (u32 len = std::max(covered + 1, add + 2); len <= top; ++len) {
+                    relax(i + len, offsetCost + jc_gamma_bits(len - add), i, JcTokenKind::Long, len,
+                          distance, distance);
                 }
                 covered = std::max(covered, top);
             }
