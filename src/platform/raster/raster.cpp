@@ -58,7 +58,7 @@ struct Corner {
     i64 x; // 1/256 pixel
     i64 y;
     f64 w;
-    f64 u; // texels, times w
+    f64 u; // sample position (texels, or 1/128 texel for bilinear), times w
     f64 v;
 };
 
@@ -85,8 +85,24 @@ Plane plane_make(f64 fa, f64 fb, f64 fc, f64 e1x, f64 e1y, f64 e2x, f64 e2y, f64
     return p;
 }
 
-void draw_triangle(const Target& target, SpanSetup st, SpanFn fn, const Corner& a, const Corner& b,
-                   const Corner& c, int y0, int y1) {
+// Largest gap between straight-line and true perspective positions over a run of the affine
+// routines: for u = U / W, |u''| <= 2 |W'| |u'| / W, and the gap over a run of length L is at
+// most L^2 / 8 |u''|.
+f64 affine_error(const Plane& pu, const Plane& pw, const Corner* const v[3], bool useV) {
+    f64 wmin = v[0]->w;
+    f64 smax = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        wmin = std::min(wmin, v[k]->w);
+        smax = std::max(smax, std::fabs((useV ? v[k]->v : v[k]->u) / v[k]->w));
+    }
+    const f64 run = AFFINE_RUN - 1;
+    const f64 dw = std::fabs(pw.dx) / wmin;
+    const f64 slope = (std::fabs(pu.dx) + smax * std::fabs(pw.dx)) / wmin;
+    return run * run / 4.0 * dw * slope;
+}
+
+void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 tolerance, const Corner& a,
+                   const Corner& b, const Corner& c, int y0, int y1) {
     const Corner* v[3] = {&a, &b, &c};
     const i64 area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (area <= 0) {
@@ -149,6 +165,9 @@ void draw_triangle(const Target& target, SpanSetup st, SpanFn fn, const Corner& 
     const Plane pu = plane_make(a.u, b.u, c.u, e1x, e1y, e2x, e2y, det);
     const Plane pv = plane_make(a.v, b.v, c.v, e1x, e1y, e2x, e2y, det);
     const Plane pw = plane_make(a.w, b.w, c.w, e1x, e1y, e2x, e2y, det);
+    const bool straight =
+        affine_error(pu, pw, v, false) <= tolerance && affine_error(pv, pw, v, true) <= tolerance;
+    const SpanFn fn = straight ? fns.affine : fns.perspective;
     st.dUdx = static_cast<f32>(pu.dx);
     st.dVdx = static_cast<f32>(pv.dx);
     st.dWdx = static_cast<f32>(pw.dx);
@@ -182,7 +201,7 @@ void draw_triangle(const Target& target, SpanSetup st, SpanFn fn, const Corner& 
 
 Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 keyXrgb) {
     Texture tex;
-    if (xrgb == nullptr || width <= 0 || height <= 0 || width > 32768 || height > 32768) {
+    if (xrgb == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         return tex;
     }
     tex.width = width;
@@ -219,30 +238,45 @@ void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1) 
             !snap(call.y[k], corners[k].y)) {
             return;
         }
+        // Bilinear positions in 1/128 texel from the border texel's top-left corner.
+        const f64 scale = call.bilinear ? 128.0 : 1.0;
+        const f64 shift = call.bilinear ? 0.5 : 0.0;
         corners[k].w = w;
-        corners[k].u = static_cast<f64>(w) * CORNER_U[k] * tex.width;
-        corners[k].v = static_cast<f64>(w) * CORNER_V[k] * tex.height;
+        corners[k].u = w * (CORNER_U[k] * static_cast<f64>(tex.width) + shift) * scale;
+        corners[k].v = w * (CORNER_V[k] * static_cast<f64>(tex.height) + shift) * scale;
     }
-    const SpanFn fn = span_select(call);
-    if (fn == nullptr) {
+    SpanPair fns = span_select(call);
+    if (fns.perspective == nullptr) {
         return;
+    }
+    if (!call.bilinear) {
+        // Point sampling shows every rounding of the position as a different texel; it is
+        // cheap enough to divide per pixel always.
+        fns.affine = fns.perspective;
     }
     SpanSetup st;
     st.pitch = tex.pitch;
     if (call.bilinear) {
         st.texels = tex.texels.data();
-        st.maxS = static_cast<f32>(tex.width) + 0.5f;
-        st.maxT = static_cast<f32>(tex.height) + 0.5f;
+        st.minS = 64.0f;
+        st.minT = 64.0f;
+        st.maxS = (static_cast<f32>(tex.width) + 0.5f) * 128.0f;
+        st.maxT = (static_cast<f32>(tex.height) + 0.5f) * 128.0f;
     } else {
         st.texels = tex.origin();
-        st.maxS = static_cast<f32>(tex.width - 1);
-        st.maxT = static_cast<f32>(tex.height - 1);
+        // Just below the size, so floor gives the last texel and positions inside the last
+        // texel stay as they are (the affine runs interpolate between clamped positions).
+        st.maxS = std::nextafter(static_cast<f32>(tex.width), 0.0f);
+        st.maxT = std::nextafter(static_cast<f32>(tex.height), 0.0f);
     }
+    // A quarter texel, in the units of the sample positions.
+    const f64 tolerance = call.bilinear ? 32.0 : 0.25;
     st.opacity = call.opacity;
     st.blendSrc = call.blendSrc;
     st.blendDst = call.blendDst;
     for (const auto& tri : TRIANGLES) {
-        draw_triangle(target, st, fn, corners[tri[0]], corners[tri[1]], corners[tri[2]], y0, y1);
+        draw_triangle(target, st, fns, tolerance, corners[tri[0]], corners[tri[1]], corners[tri[2]],
+                      y0, y1);
     }
 }
 

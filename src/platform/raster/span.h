@@ -9,10 +9,14 @@ namespace brisko::raster {
 
 // What a span routine reads. The traversal fills the row values; U, V and W are the
 // perspective-weighted texture coordinates (in texels) and the weight, linear on screen.
+// Point sampling reads U / W in texels; bilinear reads it in 1/128 texel, shifted by the half
+// texel to the texel centres and by the one-texel border.
 struct SpanSetup {
     const u32* texels = nullptr; // point: texel (0, 0); bilinear: the border texel (-1, -1)
     int pitch = 0;               // texels per stored row
-    f32 maxS = 0.0f;             // clamp limits of the sample position in texels
+    f32 minS = 0.0f;             // clamp limits of U / W and V / W
+    f32 minT = 0.0f;
+    f32 maxS = 0.0f;
     f32 maxT = 0.0f;
     f32 dUdx = 0.0f; // per pixel to the right
     f32 dVdx = 0.0f;
@@ -28,7 +32,20 @@ struct SpanSetup {
 // Draws pixels x0 <= x < x1 of one row (row points at pixel 0 of the row).
 using SpanFn = void (*)(const SpanSetup& setup, u32* row, int x0, int x1);
 
-// The routine for a call, or nullptr when the call cannot change any pixel.
-SpanFn span_select(const QuadCall& call);
+// Pixels between exact perspective positions in the affine routines.
+constexpr int AFFINE_RUN = 16;
+
+// Both routines for a call: exact position per pixel, and exact every AFFINE_RUN pixels with
+// straight lines between. Null when the call cannot change any pixel.
+struct SpanPair {
+    SpanFn perspective = nullptr;
+    SpanFn affine = nullptr;
+};
+SpanPair span_select(const QuadCall& call);
+
+enum class SpanBlend : u8 { Copy, CopyKeyed, Alpha, AlphaFull, Add, AddFull, Generic };
+
+// Bilinear routines built for SSSE3; only called when the processor has it.
+SpanPair span_bilinear_ssse3(SpanBlend blend);
 
 } // namespace brisko::raster
