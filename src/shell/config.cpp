@@ -16,7 +16,7 @@ constexpr const char* TEMP_SUFFIX = ".tmp";
 
 // The file stores the actions in an order of its own.
 constexpr std::array<Action, ACTION_COUNT> FILE_ORDER = {
-    Action::Accelerate, Action::Brake,   Action::SteerLeft,    Action::SteerRight, Action::Pause,
+    Action::Accelerate, Action::Brake,     Action::SteerLeft,    Action::SteerRight, Action::Pause,
     Action::ShiftUp,    Action::ShiftDown, Action::SwitchCamera, Action::Backview,
 };
 
@@ -38,14 +38,22 @@ constexpr std::array<Binding, ACTION_COUNT> DEFAULT_BINDINGS = {{
     {Action::Pause, 0x19, 12},
 }};
 
-u8 clamp_flag(u8 v) { return v != 0 ? 1 : 0; }
+u8 clamp_flag(u8 v) {
+    return v != 0 ? 1 : 0;
+}
 
-i16 clamp_volume(i16 v) { return std::clamp<i16>(v, 0, 100); }
+i16 clamp_volume(i16 v) {
+    return std::clamp<i16>(v, 0, 100);
+}
 
 // Reads a byte field; a file that ends early leaves the default in place.
-void read_u8(File* f, u8& field) { file_read_u8(f, field); }
+void read_u8(File* f, u8& field) {
+    file_read_u8(f, field);
+}
 
-void read_i16(File* f, i16& field) { file_read_i16(f, field); }
+void read_i16(File* f, i16& field) {
+    file_read_i16(f, field);
+}
 
 } // namespace
 

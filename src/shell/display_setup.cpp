@@ -64,7 +64,9 @@ void screen_modes_collect(const std::vector<DisplayMode>& reported) {
     }
 }
 
-void screen_modes_collect() { screen_modes_collect(screen_modes()); }
+void screen_modes_collect() {
+    screen_modes_collect(screen_modes());
+}
 
 std::string screen_mode_label(const ScreenMode& mode) {
     return std::to_string(mode.width) + "*" + std::to_string(mode.height) + " Pixel | " +

@@ -43,9 +43,9 @@ int program_run() {
 
     screen_modes_collect();
     display_setup();
-    const ScreenMode& mode = screenModes[systemState.screenModeIndex < screenModes.size()
-                                             ? systemState.screenModeIndex
-                                             : 0];
+    const ScreenMode& mode =
+        screenModes[systemState.screenModeIndex < screenModes.size() ? systemState.screenModeIndex
+                                                                     : 0];
     screen_info_set(mode.width, mode.height, mode.depth);
 
     if (systemState.windowed != 0) {
@@ -53,7 +53,8 @@ int program_run() {
         int desktopH = 0;
         desktop_size(desktopW, desktopH);
         if (mode.width >= desktopW) {
-            fail("Warning", "Kann kein Fenster mit den gleichen (oder höheren) Proportionen öffnen!",
+            fail("Warning",
+                 "Kann kein Fenster mit den gleichen (oder höheren) Proportionen öffnen!",
                  MessageIcon::None);
         }
     }

@@ -61,10 +61,10 @@ enum class Action : u8 {
 constexpr int ACTION_COUNT = 9;
 
 struct ControlEntry {
-    i16 key = 0;         // scan code
-    i16 joyButton = 0;   // from 1
-    u8 state = 0;        // held this frame
-    u8 latch = 0;        // edge latch of the one-shot actions
+    i16 key = 0;       // scan code
+    i16 joyButton = 0; // from 1
+    u8 state = 0;      // held this frame
+    u8 latch = 0;      // edge latch of the one-shot actions
 };
 
 struct Controls {
@@ -83,12 +83,12 @@ struct Settings {
     std::string browserLocation;
     u8 bilinear = 1;
     u8 scenerySwitch1 = 1;
-    u8 show3dObjects = 1;  // "Display 3D-Objects"
-    u8 viewDistance = 3;   // 0 Low .. 3 Very High
+    u8 show3dObjects = 1; // "Display 3D-Objects"
+    u8 viewDistance = 3;  // 0 Low .. 3 Very High
     u8 reverseMode = 0;
-    u8 freeRun = 1;        // 1 "Free Run", 0 "3 Laps"
+    u8 freeRun = 1; // 1 "Free Run", 0 "3 Laps"
     u8 manualGearbox = 0;
-    u8 selectedTrack = 0;  // catalogue index, chosen in the menu
+    u8 selectedTrack = 0; // catalogue index, chosen in the menu
     u8 selectedCar = 0;
 };
 

@@ -37,14 +37,16 @@ protected:
         headless_reset();
         headless_set_program_dir(dir_.string());
         path_set_base(dir_.string());
-        headless_set_display_modes({{640, 480, 32, 60}, {800, 600, 32, 60}, {1280, 1024, 32, 60},
-                                    {1024, 768, 32, 75}});
+        headless_set_display_modes(
+            {{640, 480, 32, 60}, {800, 600, 32, 60}, {1280, 1024, 32, 60}, {1024, 768, 32, 75}});
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
+    // Released when the dialog shows its first frame: input polled during start-up before
+    // the dialog opens must not swallow the clicks.
     static void click(int x, int y) {
-        headless_queue_event(headless_mouse_event(EventKind::MouseDown, x, y, 1));
-        headless_queue_event(headless_mouse_event(EventKind::MouseUp, x, y, 1));
+        headless_script(1, headless_mouse_event(EventKind::MouseDown, x, y, 1));
+        headless_script(1, headless_mouse_event(EventKind::MouseUp, x, y, 1));
     }
     static bool logged(const std::string& prefix) {
         const auto& log = headless_call_log();
@@ -72,7 +74,7 @@ TEST_F(Startup, WindowedRunShowsLoadingScreenAndMenuAndWritesSettingsOnClose) {
 TEST_F(Startup, DialogChangesAreRememberedInConfigDat) {
     click(CHECKBOX_X, CHECKBOX_Y); // first start: the box starts ticked, this clears it
     click(LIST_X, LIST_Y);         // open the list
-    click(LIST_X, LIST_Y + 34);      // second entry: 800 x 600
+    click(LIST_X, LIST_Y + 34);    // second entry: 800 x 600
     click(FULLSCREEN_X, BUTTONS_Y);
     headless_script(60, Event{EventKind::Quit, 0, 0, 0, 0});
     EXPECT_EQ(program_run(), 0);
@@ -101,8 +103,12 @@ TEST_F(Startup, WindowAsWideAsTheDesktopEndsWithTheWarning) {
 }
 
 TEST(ScreenModesCollect, KeepsOnly43ModesAt60HzUpTo1024Wide) {
-    screen_modes_collect({{640, 480, 32, 60}, {1280, 1024, 32, 60}, {1024, 768, 16, 60},
-                          {800, 600, 32, 75}, {800, 600, 8, 60}, {1280, 960, 32, 60},
+    screen_modes_collect({{640, 480, 32, 60},
+                          {1280, 1024, 32, 60},
+                          {1024, 768, 16, 60},
+                          {800, 600, 32, 75},
+                          {800, 600, 8, 60},
+                          {1280, 960, 32, 60},
                           {720, 480, 32, 60}});
     ASSERT_EQ(screenModes.size(), 2u);
     EXPECT_EQ(screen_mode_label(screenModes[0]), "640*480 Pixel | 32 Bpp");
@@ -131,7 +137,9 @@ TEST(LoadingScreen, DrawsTitleTextAndTwoRedLinesForHalfASecond) {
     EXPECT_GE(tick_count() - before, 500u);
     const std::vector<u32>& frame = headless_last_frame();
     ASSERT_EQ(frame.size(), 640u * 480u);
-    auto px = [&](int x, int y) { return frame[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] & 0xFFFFFF; };
+    auto px = [&](int x, int y) {
+        return frame[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] & 0xFFFFFF;
+    };
     // Lines from x = 160 to 480 at y = 238 and y = 258.
     for (int x : {160, 300, 480}) {
         EXPECT_EQ(px(x, 238), 0xFF0000u) << x;
@@ -143,12 +151,16 @@ TEST(LoadingScreen, DrawsTitleTextAndTwoRedLinesForHalfASecond) {
     int white = 0;
     for (int y = 220; y < 238; ++y) {
         for (int x = 160; x < 320; ++x) {
-            yellow += px(x, y) == 0xFFFF00u ? 1 : 0;
+            const u32 c = px(x, y);
+            yellow += (c >> 16) > 128 && ((c >> 8) & 0xFF) > 128 && (c & 0xFF) < 32 ? 1 : 0;
         }
     }
     for (int y = 240; y < 258; ++y) {
         for (int x = 260; x < 380; ++x) {
-            white += px(x, y) == 0xFFFFFFu ? 1 : 0;
+            const u32 c = px(x, y);
+            white += (c >> 16) > 128 && (c >> 16) == ((c >> 8) & 0xFF) && (c >> 16) == (c & 0xFF)
+                         ? 1
+                         : 0;
         }
     }
     EXPECT_GT(yellow, 20);

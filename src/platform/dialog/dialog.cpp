@@ -51,7 +51,9 @@ struct DialogState {
 
 DialogState dialog;
 
-void colour(Colour c) { draw_colour(c.r, c.g, c.b); }
+void colour(Colour c) {
+    draw_colour(c.r, c.g, c.b);
+}
 
 void frame(int x, int y, int w, int h, Colour topLeft, Colour bottomRight) {
     colour(topLeft);
@@ -391,8 +393,8 @@ DialogEvent dialog_wait() {
                 } else if (c.kind == ControlKind::Dropdown && !c.items.empty()) {
                     dialog.openList = id;
                     const int rows = visible_rows(c);
-                    dialog.listScroll = std::clamp(c.selected, 0,
-                                                   static_cast<int>(c.items.size()) - rows);
+                    dialog.listScroll =
+                        std::clamp(c.selected, 0, static_cast<int>(c.items.size()) - rows);
                 }
             }
             break;
