@@ -25,7 +25,8 @@ std::vector<u8> read(const std::filesystem::path& path) {
 
 bool write(const std::filesystem::path& path, const std::vector<u8>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -86,8 +87,9 @@ int main(int argc, char** argv) {
     many[14] = 0x7F;
     ok = write(dirs / "count_32767.zeb", many) && ok;
 
-    ok = write(packs / "two_entries.pack", brisko::pack_build({sample(5000), text_bytes("x")}, 8)) &&
-         ok;
+    ok =
+        write(packs / "two_entries.pack", brisko::pack_build({sample(5000), text_bytes("x")}, 8)) &&
+        ok;
     ok = write(packs / "level0.pack", brisko::pack_build({sample(2000)}, 0)) && ok;
     ok = write(packs / "plain_jc.pack", brisko::pack_build({text_bytes("JC")}, 8)) && ok;
     ok = write(packs / "zeros.pack", brisko::pack_build({std::vector<u8>(70000, 0)}, 8)) && ok;
