@@ -150,6 +150,8 @@ void archive_open(const std::string& archiveName) {
         archive_fatal("kein root-verzeichniss angegeben!");
     }
     archiveState.archiveName = archiveName;
+    archiveState.description.clear();
+    archiveState.packed = 0;
     archiveEntries.clear();
 
     ArchiveDirectory directory;
