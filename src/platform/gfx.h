@@ -41,7 +41,9 @@ int screen_width();
 int screen_height();
 void screen_clear(u8 r, u8 g, u8 b);
 void screen_set_frame_rate(int framesPerSecond); // 0: no limit
-// Presents the frame and waits so that the set frame rate is held.
+// Waits until the next 1/rate boundary of the current run, then presents. A flip more than
+// a frame late starts a new run instead of catching up. With vsync at the set rate the
+// display does the waiting.
 void screen_flip();
 // The frame buffer (XRGB8888, screen_width() * screen_height(), rows top to bottom).
 u32* screen_pixels();
@@ -52,10 +54,14 @@ u32* screen_pixels();
 bool sprite_load(i16 slot, const char* fileName, SpriteMode mode);
 bool sprite_load_memory(i16 slot, const u8* data, std::size_t size, SpriteMode mode);
 bool sprite_create(i16 slot, int width, int height, SpriteMode mode);
-bool sprite_grab(i16 slot, int x, int y, int width, int height); // from the screen
+// From the screen; parts of the rectangle outside the screen come out black.
+bool sprite_grab(i16 slot, int x, int y, int width, int height);
 bool sprite_exists(i16 slot);
+// Sprite drawing goes to the screen, clipped; (x, y) is the sprite's top-left corner.
 void sprite_draw(i16 slot, int x, int y);
 void sprite_draw_keyed(i16 slot, int x, int y);
+// Keyed, turned clockwise on screen about the sprite's centre; at 0 degrees the same pixels
+// as sprite_draw_keyed at (x, y). Nearest texel.
 void sprite_draw_rotated(i16 slot, int x, int y, f32 degrees);
 // Key colour of one existing sprite.
 void sprite_set_key_colour(i16 slot, u8 r, u8 g, u8 b);
@@ -78,6 +84,8 @@ int image_height();
 // Textured quads ---------------------------------------------------------------------------
 // Corners 1..4 carry texture coordinates (0,0) (1,0) (1,1) (0,1). The quad is the triangles
 // (1,2,4) and (2,3,4) and is drawn only where they run clockwise on screen (y down).
+// quad_create snapshots the sprite with its key colour cut out; the corners start as the
+// sprite's own rectangle, (0,0) (w,0) (w,h) (0,h), and the weights as 1.
 bool quad_create(i16 quad, i16 sprite);
 void quad_set_corners(i16 quad, f32 x1, f32 y1, f32 x2, f32 y2, f32 x3, f32 y3, f32 x4, f32 y4);
 void quad_set_weights(i16 quad, f32 w1, f32 w2, f32 w3, f32 w4);
@@ -92,7 +100,9 @@ void quad_free(i16 quad);
 void quad_set_threads(int threads);
 
 // 2D drawing -------------------------------------------------------------------------------
-// Between draw_begin and draw_end the calls below draw on the screen (slot -1) or a sprite.
+// Between draw_begin and draw_end the calls below draw on the screen (slot -1) or a sprite;
+// outside such a pair they draw on the screen. Text has an opaque black box behind it unless
+// the background is transparent.
 bool draw_begin(i16 sprite);
 void draw_end();
 void draw_colour(u8 r, u8 g, u8 b);
@@ -100,9 +110,9 @@ void draw_mode(bool transparentTextBackground, bool outline);
 void draw_text(int x, int y, const char* text); // top-left at (x, y), default font
 int text_width(const char* text);
 int text_height();
-void draw_box(int x, int y, int width, int height); // filled, or outline in outline mode
-void draw_line(int x1, int y1, int x2, int y2);
-void draw_circle(int centreX, int centreY, int radius);
+void draw_box(int x, int y, int width, int height);     // filled, or outline in outline mode
+void draw_line(int x1, int y1, int x2, int y2);         // both end points drawn
+void draw_circle(int centreX, int centreY, int radius); // filled, or outline in outline mode
 
 // Frees every sprite, quad and the working image and forgets the frame rate and drawing
 // state; for tests and shutdown. The screen stays open.

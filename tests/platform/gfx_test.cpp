@@ -421,6 +421,20 @@ TEST_F(ScreenFlip, ResynchronisesAfterAStall) {
     EXPECT_NEAR(static_cast<f64>(backend::ticks_us() - afterLate), 40000.0, 40.0);
 }
 
+TEST_F(ScreenFlip, LeavesTheWaitingToVsync) {
+    screen_close();
+    headless_set_refresh_rate(60);
+    headless_set_present_step_us(0);
+    ASSERT_TRUE(screen_open(W, H, 32, "test", true));
+    ASSERT_TRUE(backend::window_vsync());
+    screen_set_frame_rate(60);
+    const u64 start = backend::ticks_us();
+    for (int i = 0; i < 10; ++i) {
+        screen_flip();
+    }
+    EXPECT_LT(backend::ticks_us() - start, 100u);
+}
+
 TEST_F(ScreenFlip, PresentsWithoutWaitingWhenNoRateIsSet) {
     headless_set_present_step_us(0);
     fill_screen(GREEN);

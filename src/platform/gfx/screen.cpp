@@ -4,6 +4,7 @@
 #include "platform/gfx/picture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -158,8 +159,9 @@ void screen_flip() {
     gfx::quad_flush();
     // With vsync at the requested rate the present itself waits; pacing on top of it would
     // only add jitter.
+    // Displays report 59 for 59.94 Hz.
     const bool vsyncPaced =
-        backend::window_vsync() && backend::window_refresh_rate() == g_pacing.rate;
+        backend::window_vsync() && std::abs(backend::window_refresh_rate() - g_pacing.rate) <= 1;
     if (g_pacing.rate > 0 && !vsyncPaced) {
         pace();
     }
