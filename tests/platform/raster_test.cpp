@@ -350,15 +350,14 @@ TEST(DrawQuad, UnusableCallsDrawNothing) {
     }
 }
 
-TEST(BatchExecute, ThreadsGiveTheSamePixelsAsOneThread) {
-    // Random quads with fractional corners, partly off screen, every blend path.
-    const Texture plain = coded_texture(32, 16);
-    const Texture keyed = coded_texture(16, 16, true, 0xFF00FF);
+namespace {
+
+// Random quads with fractional corners, partly off screen, over every blend path.
+std::vector<QuadCall> random_calls(const Texture& plain, const Texture& keyed) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<f32> pos(-60.0f, 180.0f);
     std::uniform_real_distribution<f32> weight(0.2f, 3.0f);
     const u8 pairs[][2] = {{2, 1}, {12, 1}, {5, 6}, {5, 2}, {6, 5}};
-    Batch batch;
     std::vector<QuadCall> calls;
     for (int n = 0; n < 300; ++n) {
         QuadCall call;
@@ -379,15 +378,44 @@ TEST(BatchExecute, ThreadsGiveTheSamePixelsAsOneThread) {
         call.bilinear = n % 2 == 0;
         call.opacity = static_cast<u8>(n % 4 == 0 ? 255 : 40 + n % 200);
         calls.push_back(call);
+    }
+    return calls;
+}
+
+std::vector<u32> draw_all(const std::vector<QuadCall>& calls) {
+    Canvas canvas(160, 120, 0x102030);
+    for (const QuadCall& call : calls) {
+        draw_quad(canvas.target, call);
+    }
+    return canvas.pixels;
+}
+
+} // namespace
+
+TEST(DrawQuad, EverySimdLevelGivesTheSamePixels) {
+    const Texture plain = coded_texture(32, 16);
+    const Texture keyed = coded_texture(16, 16, true, 0xFF00FF);
+    const std::vector<QuadCall> calls = random_calls(plain, keyed);
+    simd_limit(SimdLevel::Sse2);
+    const std::vector<u32> baseline = draw_all(calls);
+    for (const SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Avx2}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        simd_limit(level);
+        EXPECT_EQ(draw_all(calls), baseline);
+    }
+}
+
+TEST(BatchExecute, ThreadsGiveTheSamePixelsAsOneThread) {
+    const Texture plain = coded_texture(32, 16);
+    const Texture keyed = coded_texture(16, 16, true, 0xFF00FF);
+    const std::vector<QuadCall> calls = random_calls(plain, keyed);
+    Batch batch;
+    for (const QuadCall& call : calls) {
         batch.add(call);
     }
     Canvas single(160, 120, 0x102030);
     batch.execute(single.target, 1);
-    Canvas direct(160, 120, 0x102030);
-    for (const QuadCall& call : calls) {
-        draw_quad(direct.target, call);
-    }
-    EXPECT_EQ(single.pixels, direct.pixels);
+    EXPECT_EQ(single.pixels, draw_all(calls));
     for (const int threads : {2, 3, 7, 2}) {
         SCOPED_TRACE(threads);
         Canvas many(160, 120, 0x102030);

@@ -58,6 +58,11 @@ struct QuadCall {
 // it keeps every fixed-point product inside 64 bits.
 constexpr f32 COORD_LIMIT = 500000.0f; // pixels
 
+// Instruction sets the span routines may use; every level gives the same pixels. The best
+// one the processor has is used unless a lower limit is set (for tests and benchmarks).
+enum class SimdLevel : u8 { Sse2 = 0, Ssse3 = 1, Avx2 = 2 };
+void simd_limit(SimdLevel level);
+
 void draw_quad(const Target& target, const QuadCall& call);
 // Draws only the rows y0 <= y < y1 (clipped to the target); the pixels drawn are exactly
 // those a full draw_quad would give in those rows.

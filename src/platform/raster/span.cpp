@@ -28,7 +28,9 @@ struct PointSampler {
     }
 };
 
-// Bilinear filter with 7-bit fractions, SSE2 only. Positions arrive clamped to
+// Bilinear filter with 7-bit fractions on SSE2 only, giving exactly the results of the SSSE3
+// filter: per channel H = (128 - fx) t0 + fx t1 for both rows, then
+// (Htop + (((Hbottom - Htop) fy + 64) >> 7) + 64) >> 7. Positions arrive clamped to
 // [0.5, size + 0.5] texels past the border, so the four texels always exist and clamp to edge
 // falls out of the copied border.
 struct BilinearSampler {
@@ -36,12 +38,20 @@ struct BilinearSampler {
     int p;
     explicit BilinearSampler(const SpanSetup& st) : tex(st.texels), p(st.pitch) {}
 
-    static __m128i texel_pair(const u32* p) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i two =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    static __m128i texel_pair(const u32* t) {
+        const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)),
+                                              _mm_setzero_si128());
         // b0 b1 g0 g1 r0 r1 a0 a1: ready for one multiply-add per channel.
         return _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+    }
+
+    static __m128i filter(const u32* t, int pitch, __m128i hw, __m128i fy) {
+        const __m128i top = _mm_madd_epi16(texel_pair(t), hw);
+        const __m128i bottom = _mm_madd_epi16(texel_pair(t + pitch), hw);
+        const __m128i d = _mm_madd_epi16(_mm_sub_epi32(bottom, top), fy);
+        const __m128i c64 = _mm_set1_epi32(64);
+        const __m128i v = _mm_add_epi32(top, _mm_srai_epi32(_mm_add_epi32(d, c64), 7));
+        return _mm_srli_epi32(_mm_add_epi32(v, c64), 7);
     }
 
     __m128i sample(__m128 s, __m128 t) const {
@@ -50,39 +60,23 @@ struct BilinearSampler {
         const __m128i m127 = _mm_set1_epi32(127);
         const __m128i fx = _mm_and_si128(fs, m127);
         const __m128i fy = _mm_and_si128(ft, m127);
-        const __m128i gx = _mm_sub_epi32(_mm_set1_epi32(128), fx);
-        const __m128i gy = _mm_sub_epi32(_mm_set1_epi32(128), fy);
-        // Products fit in 15 bits, so 16-bit multiplies of the low halves suffice.
-        const __m128i w00 = _mm_mullo_epi16(gx, gy);
-        const __m128i w10 = _mm_mullo_epi16(fx, gy);
-        const __m128i w01 = _mm_mullo_epi16(gx, fy);
-        const __m128i w11 = _mm_mullo_epi16(fx, fy);
-        const __m128i top = _mm_or_si128(w00, _mm_slli_epi32(w10, 16));
-        const __m128i bottom = _mm_or_si128(w01, _mm_slli_epi32(w11, 16));
+        const __m128i hw =
+            _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), fx), _mm_slli_epi32(fx, 16));
         // ix + iy * pitch in one multiply-add of the 16-bit halves.
         const __m128i xy =
             _mm_or_si128(_mm_srli_epi32(fs, 7), _mm_slli_epi32(_mm_srli_epi32(ft, 7), 16));
         alignas(16) i32 idx[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(idx),
                         _mm_madd_epi16(xy, _mm_set1_epi32(1 | (p << 16))));
-        const __m128i round = _mm_set1_epi32(1 << 13);
-        __m128i out[4];
-        const u32* t0 = tex + idx[0];
-        const u32* t1 = tex + idx[1];
-        const u32* t2 = tex + idx[2];
-        const u32* t3 = tex + idx[3];
-        out[0] = _mm_add_epi32(_mm_madd_epi16(texel_pair(t0), _mm_shuffle_epi32(top, 0x00)),
-                               _mm_madd_epi16(texel_pair(t0 + p), _mm_shuffle_epi32(bottom, 0x00)));
-        out[1] = _mm_add_epi32(_mm_madd_epi16(texel_pair(t1), _mm_shuffle_epi32(top, 0x55)),
-                               _mm_madd_epi16(texel_pair(t1 + p), _mm_shuffle_epi32(bottom, 0x55)));
-        out[2] = _mm_add_epi32(_mm_madd_epi16(texel_pair(t2), _mm_shuffle_epi32(top, 0xAA)),
-                               _mm_madd_epi16(texel_pair(t2 + p), _mm_shuffle_epi32(bottom, 0xAA)));
-        out[3] = _mm_add_epi32(_mm_madd_epi16(texel_pair(t3), _mm_shuffle_epi32(top, 0xFF)),
-                               _mm_madd_epi16(texel_pair(t3 + p), _mm_shuffle_epi32(bottom, 0xFF)));
-        for (__m128i& o : out) {
-            o = _mm_srli_epi32(_mm_add_epi32(o, round), 14);
-        }
-        return _mm_packus_epi16(_mm_packs_epi32(out[0], out[1]), _mm_packs_epi32(out[2], out[3]));
+        const __m128i p0 =
+            filter(tex + idx[0], p, _mm_shuffle_epi32(hw, 0x00), _mm_shuffle_epi32(fy, 0x00));
+        const __m128i p1 =
+            filter(tex + idx[1], p, _mm_shuffle_epi32(hw, 0x55), _mm_shuffle_epi32(fy, 0x55));
+        const __m128i p2 =
+            filter(tex + idx[2], p, _mm_shuffle_epi32(hw, 0xAA), _mm_shuffle_epi32(fy, 0xAA));
+        const __m128i p3 =
+            filter(tex + idx[3], p, _mm_shuffle_epi32(hw, 0xFF), _mm_shuffle_epi32(fy, 0xFF));
+        return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
     }
 };
 
@@ -111,9 +105,16 @@ bool blend_choose(const QuadCall& call, SpanBlend& out) {
     return true;
 }
 
-bool has_ssse3() {
-    static const bool yes = __builtin_cpu_supports("ssse3") != 0;
-    return yes;
+SimdLevel detected_level() {
+    if (__builtin_cpu_supports("avx2") != 0) {
+        return SimdLevel::Avx2;
+    }
+    return __builtin_cpu_supports("ssse3") != 0 ? SimdLevel::Ssse3 : SimdLevel::Sse2;
+}
+
+SimdLevel& level_limit() {
+    static SimdLevel limit = SimdLevel::Avx2;
+    return limit;
 }
 
 } // namespace
@@ -126,7 +127,16 @@ SpanPair span_select(const QuadCall& call) {
     if (!call.bilinear) {
         return span_pair<PointSampler>(blend);
     }
-    return has_ssse3() ? span_bilinear_ssse3(blend) : span_pair<BilinearSampler>(blend);
+    static const SimdLevel detected = detected_level();
+    const SimdLevel level = std::min(detected, level_limit());
+    if (level >= SimdLevel::Ssse3) {
+        return span_bilinear_ssse3(blend);
+    }
+    return span_pair<BilinearSampler>(blend);
+}
+
+void simd_limit(SimdLevel level) {
+    level_limit() = level;
 }
 
 } // namespace brisko::raster
