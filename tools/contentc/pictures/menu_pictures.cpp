@@ -122,15 +122,6 @@ Pictogram power(const Pen& g) {
     return pg;
 }
 
-Pictogram question(const Pen& g) {
-    Pictogram pg;
-    pg.white.push_back(g.arc(50, 34, 14, 28, -PI * 0.55, PI * 0.55));
-    pg.white.push_back(g.line(64, 50, 50, 58, 14));
-    pg.white.push_back(g.rect(43, 56, 57, 70));
-    pg.accent.push_back(g.circle(50, 86, 8));
-    return pg;
-}
-
 Pictogram flag(const Pen& g) {
     Pictogram pg;
     pg.white.push_back(g.rect(12, 6, 19, 94, 2));
@@ -333,8 +324,14 @@ Image item_picture(int size, const std::string& caption, const PictogramFn& fn,
                    u32 accent = AMBER) {
     Tile t = menu_tile(size, caption, accent);
     const Pen pen = pen_for(t);
-    const Pictogram pg = fn(pen);
+    const Pictogram pg = fn ? fn(pen) : Pictogram{};
     Mask all = mask_union(pen.mask(pg.white), pen.mask(pg.accent));
+    if (!fn) {
+        // The question mark is the typeface's own, filling the tile.
+        const int px = static_cast<int>(pen.d(100) * 1.05);
+        font_text_mask_centred(all, picture_font(), "?", px, size / 2,
+                               static_cast<int>(pen.y0 + pen.d(92)));
+    }
     paint_pictogram(t.image, all);
     const Mask acc = pen.mask(pg.accent);
     const InkBox b = ink_box(all);
@@ -476,7 +473,7 @@ void generate_title_pictures(ContentBuild& build) {
         {"mainmenuitem_records.jpg", 128, "RECORDS", podium, AMBER},
         {"mainmenuitem_options.jpg", 128, "OPTIONS", cog, AMBER},
         {"mainmenuitem_exit.jpg", 128, "EXIT", power, SIGNAL_RED},
-        {"mainmenuitem_qmark.jpg", 64, "", question, AMBER},
+        {"mainmenuitem_qmark.jpg", 64, "", nullptr, AMBER},
         {"records_local.jpg", 128, "LOCAL", flag, AMBER},
         {"records_global.jpg", 128, "GLOBAL", globe, AMBER},
         {"optionmenuitems_graphics.jpg", 128, "GRAPHICS", monitor, CYAN},
