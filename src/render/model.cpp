@@ -30,9 +30,13 @@ template <typename Op> void model_transform(i16 model, ModelBuffer src, ModelBuf
     ModelVertex* to = vertices_of(*m, dst);
     if (from != nullptr && to != nullptr) {
         for (int i = 0; i < m->vertexCount; ++i) {
-            ModelVertex v = from[i];
-            op(v.x, v.y, v.z);
-            to[i] = v;
+            // Packed fields cannot bind to references: work on aligned copies.
+            f32 x = from[i].x, y = from[i].y, z = from[i].z;
+            op(x, y, z);
+            to[i].id = from[i].id;
+            to[i].x = x;
+            to[i].y = y;
+            to[i].z = z;
         }
     }
     ModelAttachment* pointsFrom = points_of(*m, src);
@@ -40,7 +44,11 @@ template <typename Op> void model_transform(i16 model, ModelBuffer src, ModelBuf
     if (pointsFrom != nullptr && pointsTo != nullptr) {
         for (int i = 0; i < m->attachmentCount; ++i) {
             ModelAttachment p = pointsFrom[i];
-            op(p.x, p.y, p.z);
+            f32 x = p.x, y = p.y, z = p.z;
+            op(x, y, z);
+            p.x = x;
+            p.y = y;
+            p.z = z;
             pointsTo[i] = p;
         }
     }

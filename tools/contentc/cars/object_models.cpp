@@ -5,7 +5,7 @@
 // rotation of 0 (angles (x, y + pi, z + pi)); the file holds (x, -y, -z). The helicopter's
 // nose is its front: it flies along its front as it circles. Sizes are in world units at
 // scale 1: turbine 62 high with a rotor radius of 24, traffic light 5.6 high, helicopter
-// 14 long with a rotor radius of 7.
+// 14 long with a rotor radius of 7, its skids 14 above its origin.
 
 #include "common/canvas.h"
 #include "common/noise.h"
@@ -143,13 +143,16 @@ void traffic_light(ContentBuild& build) {
 void helicopter(ContentBuild& build) {
     // Pitched nose-up a little: the race tilts it 0.6 rad nose-down as it flies.
     constexpr double PITCH = 0.3;
+    constexpr double LIFT = 14.0;
     const double ps = tool_sin(PITCH), pc = tool_cos(PITCH);
     MeshBuilder body(ModelFrame::Object);
     const i16 paint = body.shaded("paint", paint_panel(rgb(200, 40, 34), rgb(90, 16, 16), 31), 88);
     const i16 glassTex = body.texture("canopy", jpeg_of(plain(rgb(60, 90, 124), 32, 3)));
     const i16 dark = body.shaded("skid", plain(rgb(60, 62, 66), 33, 2), 88);
-    auto tilt = [&](V3 p) { // nose (-y) up about the x axis through the rotor mast
-        return V3{p.x, p.y * pc + (p.z - 1.5) * ps, -p.y * ps + (p.z - 1.5) * pc + 1.5};
+    // Nose (-y) up about the x axis through the rotor mast, and lifted: the race flies it
+    // 3.5 below its anchor vertex, so the model floats well above its origin.
+    auto tilt = [&](V3 p) {
+        return V3{p.x, p.y * pc + (p.z - 1.5) * ps, -p.y * ps + (p.z - 1.5) * pc + 1.5 + LIFT};
     };
     // Fuselage: stations along y from the nose (-5) to the tail (+9): half width, bottom, top.
     struct Station {

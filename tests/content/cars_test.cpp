@@ -1,0 +1,350 @@
+#include "archive/archive_fixture.h"
+#include "content/car_data.h"
+#include "content/model_file.h"
+#include "contentc/cars/car_content.h"
+#include "render/model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace brisko {
+namespace {
+
+using testing::literal;
+
+const char* const OBJECTS[4] = {"briskocar15", "dreamcar5", "delta g-1_15", "AM-1_11"};
+const char* const CARS[4] = {"briskocar", "dreamcar", "dg-1", "am-1"};
+
+class CarsTest : public testing::ProgramDirTest {
+protected:
+    void SetUp() override {
+        ProgramDirTest::SetUp();
+        model_list_reset();
+        car_data_reset();
+        model_sort_buffer_allocate();
+    }
+
+    // The compiler's members as loose files of "Data/<archive base>/".
+    void install(const std::string& archive) {
+        tools::ContentBuild build;
+        tools::cars_build(build);
+        tools::objects_build(build);
+        const std::string base = archive.substr(0, archive.size() - 4);
+        for (const tools::ContentMember& m : build.archives().at(archive)) {
+            write("Data/" + base + "/" + m.name, m.bytes);
+        }
+        archive_set_root("Data");
+        archive_open(archive);
+    }
+
+    // Raw file bytes of a member written by install.
+    std::vector<u8> member(const std::string& base, const std::string& name) {
+        return read("Data/" + base + "/" + name);
+    }
+};
+
+f32 rpm_at(const GearData& g, f32 maxRpm, f32 v) {
+    return v <= g.bandSpeed
+               ? v * g.bandRpm / g.bandSpeed
+               : g.bandRpm + (maxRpm - g.bandRpm) * (v - g.bandSpeed) / (g.topSpeed - g.bandSpeed);
+}
+
+TEST_F(CarsTest, CarLoadDataGivesEachCarItsGearsSpeedAndHandling) {
+    install("cardata.zeb");
+    const int gears[4] = {5, 5, 6, 7};
+    const f32 tops[4] = {200, 220, 250, 270};
+    f32 previousAcceleration = 0.0f;
+    f32 bars[4][3] = {};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(CARS[i]);
+        car_load_data(CARS[i]);
+        const CarDataFile intended = tools::car_data_file(static_cast<std::size_t>(i));
+        EXPECT_EQ(carData.name, intended.name);
+        EXPECT_EQ(carData.gearCount, gears[i]);
+        EXPECT_EQ(car_top_speed(), tops[i]);
+        EXPECT_LE(carData.maxRpm, 9000.0f);
+        EXPECT_EQ(carData.brakeDecel, intended.brakeDecel);
+        EXPECT_EQ(carData.coastDecel, intended.coastDecel);
+        EXPECT_EQ(carData.steerRate, intended.steerRate);
+        EXPECT_EQ(carData.steerReturn, intended.steerReturn);
+        EXPECT_EQ(carData.driftFactor, intended.driftFactor);
+        EXPECT_EQ(carData.maxBodyRoll, intended.maxBodyRoll);
+        EXPECT_EQ(carData.bodyRollFactor, intended.bodyRollFactor);
+        EXPECT_EQ(carData.grip, intended.grip);
+        EXPECT_GT(carData.acceleration, previousAcceleration);
+        previousAcceleration = carData.acceleration;
+        // The automatic gearbox must land inside the next gear's band after every upshift,
+        // or it would shift straight back down.
+        for (int g = 1; g < carData.gearCount; ++g) {
+            const GearData& now = gearData[static_cast<std::size_t>(g)];
+            const GearData& next = gearData[static_cast<std::size_t>(g + 1)];
+            f32 v = 0.0f;
+            while (rpm_at(now, carData.maxRpm, v) <= carData.maxRpm * 0.8333333f) {
+                v += 0.25f;
+            }
+            const f32 after = rpm_at(next, carData.maxRpm, v);
+            EXPECT_GT(after, carData.maxRpm / 3.0f) << "gear " << g;
+            EXPECT_LT(after, carData.maxRpm * 0.8333333f) << "gear " << g;
+        }
+        f32 grip = 0.0f;
+        for (i16 p : carData.grip) {
+            grip += p;
+        }
+        bars[i][0] = 250.0f * carData.acceleration;
+        bars[i][1] = 0.5f * grip / 4.0f + 2500.0f * carData.maxSteer;
+        bars[i][2] = 50.0f * carData.driftFactor;
+    }
+    // Car-screen bars: acceleration rises with the car number; car 1 handles worst and
+    // drifts most; car 3 handles best.
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_GT(bars[i][0], bars[i - 1][0] + 10.0f);
+    }
+    EXPECT_LT(bars[1][1] + 10.0f, bars[0][1]);
+    EXPECT_LT(bars[0][1] + 10.0f, bars[2][1]);
+    EXPECT_LT(bars[2][1] + 10.0f, bars[3][1]);
+    for (int i : {0, 2, 3}) {
+        EXPECT_GT(bars[1][2], bars[i][2] + 10.0f);
+    }
+}
+
+TEST_F(CarsTest, CarLoadDataSetsGearboxAndResetsBrakeLight) {
+    install("cardata.zeb");
+    carData.brakeLight = 200;
+    carData.gear = 4;
+    settings.manualGearbox = 1;
+    car_load_data("dg-1");
+    EXPECT_EQ(carData.automatic, 0);
+    EXPECT_EQ(carData.gear, 1);
+    EXPECT_EQ(carData.brakeLight, 0);
+    settings.manualGearbox = 0;
+    car_load_data("dg-1");
+    EXPECT_EQ(carData.automatic, 1);
+    EXPECT_FALSE(exists("zeb.temp"));
+}
+
+TEST_F(CarsTest, CarLoadDataRefusesTruncatedFiles) {
+    install("cardata.zeb");
+    const std::vector<u8> full = member("cardata", "am-1.cpd");
+    for (std::size_t keep : {std::size_t{0}, std::size_t{30}, full.size() - 1}) {
+        SCOPED_TRACE(keep);
+        write("Data/cardata/am-1.cpd", std::vector<u8>(full.begin(), full.begin() + keep));
+        EXPECT_EXIT(car_load_data("am-1"), ::testing::ExitedWithCode(0),
+                    literal("Fehler: Autodaten <am-1.cpd>"));
+    }
+}
+
+struct Bounds {
+    f32 lo[3] = {1e9f, 1e9f, 1e9f};
+    f32 hi[3] = {-1e9f, -1e9f, -1e9f};
+    void add(f32 x, f32 y, f32 z) {
+        const f32 p[3] = {x, y, z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+};
+
+bool has_texture(const Model& m, i16 id) {
+    return std::find(m.textures, m.textures + m.textureCount, id) != m.textures + m.textureCount;
+}
+
+TEST_F(CarsTest, CarLoadModelsBuildsBodyWithFourWheels) {
+    install("cardata.zeb");
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(OBJECTS[i]);
+        model_free_all();
+        car_load_models(OBJECTS[i]);
+        ASSERT_EQ(model_count(), 3);
+        const Model& body = *model_find(carData.bodyModel);
+        const Model& front = *model_find(carData.frontWheelModel);
+        const Model& rear = *model_find(carData.rearWheelModel);
+        EXPECT_GE(body.faceCount, 150);
+        EXPECT_LE(body.faceCount, 600);
+        EXPECT_EQ(std::make_tuple(body.blendSrc, body.blendDst, body.overlayBlendSrc,
+                                  body.overlayBlendDst, body.drawAttachments, body.backfaceTest),
+                  std::make_tuple(5, 1, 5, 2, 1, 0));
+        EXPECT_EQ(body.sortScale, 1.5f);
+        // Overlay references became media IDs of the body's own pictures, and the brake-light
+        // faces carry the trigger texture.
+        EXPECT_TRUE(has_texture(body, body.overlayKey));
+        EXPECT_TRUE(has_texture(body, body.overlayTexture));
+        EXPECT_NE(body.overlayKey, body.overlayTexture);
+        EXPECT_TRUE(std::any_of(body.faces, body.faces + body.faceCount,
+                                [&](const ModelFace& f) { return f.texture == body.overlayKey; }));
+        for (const Model* wheel : {&front, &rear}) {
+            EXPECT_EQ(std::make_tuple(wheel->blendSrc, wheel->blendDst, wheel->drawAttachments,
+                                      wheel->backfaceTest),
+                      std::make_tuple(12, 1, 0, 1));
+            EXPECT_EQ(wheel->overlayKey, 0);
+        }
+        ASSERT_EQ(body.attachmentCount, 4);
+        const i16 children[4] = {carData.frontWheelModel, carData.frontWheelModel,
+                                 carData.rearWheelModel, carData.rearWheelModel};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(+body.loadedPoints[k].child, children[k]);
+            // Moved with the body: wheel centres at the corners, half a wheel above the road.
+            EXPECT_NEAR(std::fabs(body.loadedPoints[k].x), 1.2f, 1e-5f);
+            EXPECT_NEAR(+body.loadedPoints[k].z, -0.5f, 1e-5f);
+        }
+        EXPECT_NEAR(+body.loadedPoints[0].y, -0.6f, 1e-5f);
+        EXPECT_NEAR(+body.loadedPoints[2].y, -4.85f, 1e-5f);
+        // After the move the body fills the collision rectangle and stands on the road.
+        Bounds b;
+        for (int v = 0; v < body.vertexCount; ++v) {
+            b.add(body.loadedVertices[v].x, body.loadedVertices[v].y, +body.loadedVertices[v].z);
+        }
+        EXPECT_NEAR(b.lo[0], -1.5f, 1e-4f);
+        EXPECT_NEAR(b.hi[0], 1.5f, 1e-4f);
+        EXPECT_NEAR(b.lo[1], -6.0f, 1e-4f);
+        EXPECT_NEAR(b.hi[1], 0.75f, 1e-4f);
+        EXPECT_LT(b.hi[2], -0.2f); // model z is down: the underside is above the road
+        EXPECT_LT(b.lo[2], -1.4f);
+        // Front wheel narrowed to 0.9 of the rear one.
+        ASSERT_EQ(front.vertexCount, rear.vertexCount);
+        for (int v = 0; v < front.vertexCount; ++v) {
+            EXPECT_FLOAT_EQ(+front.loadedVertices[v].x, +rear.loadedVertices[v].x * 0.9f);
+            EXPECT_FLOAT_EQ(+front.loadedVertices[v].y, +rear.loadedVertices[v].y);
+        }
+    }
+}
+
+// Corner k of face f in the view buffer.
+struct P {
+    f32 x, y, z;
+};
+P corner(const Model& m, const ModelFace& f, int k) {
+    const ModelVertex& v = m.viewVertices[model_corner_index(f.corners[k])];
+    return {v.x, v.y, v.z};
+}
+
+// Share of faces whose visible side (the hidden-face test's normal) points away from c.
+double outward_share(const Model& m, P c) {
+    int out = 0;
+    for (int i = 0; i < m.faceCount; ++i) {
+        const ModelFace& f = m.faces[i];
+        // Both triangles of the hidden-face test together.
+        P n{0.0f, 0.0f, 0.0f};
+        for (int t = 0; t < 2; ++t) {
+            const P p1 = corner(m, f, t), p2 = corner(m, f, t + 1), p3 = corner(m, f, t + 2);
+            const P a{p1.x - p2.x, p1.y - p2.y, p1.z - p2.z};
+            const P b{p3.x - p2.x, p3.y - p2.y, p3.z - p2.z};
+            n = P{n.x + a.y * b.z - a.z * b.y, n.y + a.z * b.x - a.x * b.z,
+                  n.z + a.x * b.y - a.y * b.x};
+        }
+        const P q = corner(m, f, 1);
+        out += (n.x * (q.x - c.x) + n.y * (q.y - c.y) + n.z * (q.z - c.z)) > 0.0f ? 1 : 0;
+    }
+    return static_cast<double>(out) / m.faceCount;
+}
+
+TEST_F(CarsTest, CarStandsUprightAndFacesItsHeading) {
+    install("cardata.zeb");
+    const f32 pi = std::numbers::pi_v<f32>;
+    car_load_models("briskocar15");
+    const Model& body = *model_find(carData.bodyModel);
+    for (f32 heading : {0.0f, pi / 2.0f, 4.0f}) {
+        SCOPED_TRACE(heading);
+        model_rotate(carData.bodyModel, 0.0f, pi, -heading, ModelBuffer::Loaded, ModelBuffer::View);
+        Bounds b;
+        f32 forward = 0.0f, cx = 0.0f, cy = 0.0f;
+        for (int v = 0; v < body.vertexCount; ++v) {
+            const ModelVertex& p = body.viewVertices[v];
+            b.add(p.x, p.y, p.z);
+            const f32 along = p.x * std::sin(heading) + p.y * std::cos(heading);
+            forward = std::max(forward, along);
+            cx += p.x;
+            cy += p.y;
+        }
+        EXPECT_GT(b.lo[2], 0.2f); // the underside is above the road, the roof up
+        EXPECT_GT(b.hi[2], 1.5f);
+        EXPECT_NEAR(forward, 0.75f, 1e-3f); // the nose leads along (sin h, cos h)
+        EXPECT_GT(outward_share(body, P{cx / body.vertexCount, cy / body.vertexCount, 0.9f}), 0.85);
+        // Brake lights at the tail.
+        for (int i = 0; i < body.faceCount; ++i) {
+            if (body.faces[i].texture == body.overlayKey) {
+                const P c = corner(body, body.faces[i], 0);
+                EXPECT_LT(c.x * std::sin(heading) + c.y * std::cos(heading), -5.5f);
+            }
+        }
+    }
+}
+
+TEST_F(CarsTest, TrackObjectsLoadWithTheirChildrenAndStandUp) {
+    install("trackdata_3.zeb");
+    const f32 pi = std::numbers::pi_v<f32>;
+    struct Case {
+        const char* file;
+        bool second;
+        const char* child;
+        f32 minTop; // world height of the highest point with rotation 0
+        f32 minBottom;
+        bool closed; // a convex-ish shape, for the winding check
+    };
+    const Case cases[] = {
+        {"windkraftwerk03.prc", false, "windkraftwerk03_rotor.prc", 60.0f, -0.01f, true},
+        {"ampel.prc", false, "ampel_lampe.prc", 4.9f, -0.01f, true},
+        {"helikopter_10.prc", true, "helikopter_rotor.prc", 16.0f, 10.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        archive_extract(c.file);
+        const i16 m = model_load("zeb.temp", c.file);
+        const std::vector<u8> bytes = read("zeb.temp");
+        ObjectSection section;
+        ASSERT_EQ(
+            object_section_read(bytes.data(), bytes.size(), model_section_end(), c.second, section),
+            ObjectReadError::None);
+        EXPECT_EQ(section.childMember, c.child);
+        EXPECT_EQ(section.hasSecond, c.second);
+        archive_extract(section.childMember);
+        const i16 child = model_load("zeb.temp", c.child);
+        EXPECT_GT(model_find(child)->faceCount, 3);
+        model_attach(m, child, section.child[0], section.child[1], section.child[2], 0, 0, 0);
+        model_rotate(m, 0.0f, pi, pi, ModelBuffer::Loaded, ModelBuffer::View);
+        const Model& model = *model_find(m);
+        Bounds b;
+        for (int v = 0; v < model.vertexCount; ++v) {
+            b.add(model.viewVertices[v].x, model.viewVertices[v].y, model.viewVertices[v].z);
+        }
+        EXPECT_GT(b.lo[2], c.minBottom);
+        EXPECT_GT(b.hi[2], c.minTop);
+        EXPECT_GT(+model.viewPoints[0].z, 0.5f * c.minTop); // the child sits up on the object
+        if (c.closed) {
+            EXPECT_GT(outward_share(model, P{0.0f, 0.0f, (b.lo[2] + b.hi[2]) * 0.5f}), 0.8);
+        }
+    }
+    archive_delete_extracted();
+}
+
+TEST_F(CarsTest, ModelFreeAllEmptiesTheRegistry) {
+    install("cardata.zeb");
+    car_load_models("AM-1_11");
+    const i16 someTexture = model_find(0)->textures[0];
+    EXPECT_TRUE(sprite_exists(someTexture));
+    model_free_all();
+    EXPECT_EQ(model_count(), 0);
+    EXPECT_TRUE(mediaLists.graphics.empty());
+    EXPECT_TRUE(mediaLists.textures.empty());
+    EXPECT_TRUE(mediaLists.memory.empty());
+    EXPECT_FALSE(sprite_exists(someTexture));
+    EXPECT_FALSE(quad_exists(someTexture));
+}
+
+TEST_F(CarsTest, CarWithoutLoadableWheelsHasNone) {
+    install("cardata.zeb");
+    write("Data/cardata/briskocar15_wheel.prc", {});
+    car_load_models("briskocar15");
+    EXPECT_EQ(model_count(), 1);
+    EXPECT_EQ(carData.frontWheelModel, -1);
+    EXPECT_EQ(model_find(carData.bodyModel)->attachmentCount, 0);
+    std::filesystem::remove(path("Data/cardata/briskocar15_wheel.prc"));
+    archive_open("cardata.zeb");
+    EXPECT_EXIT(car_load_models("briskocar15"), ::testing::ExitedWithCode(0),
+                literal("ZEB-Warnung: Datei <briskocar15_wheel.prc>"));
+}
+
+} // namespace
+} // namespace brisko
