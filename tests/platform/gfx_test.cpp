@@ -349,6 +349,13 @@ TEST_F(Draw2d, DrawsBoxesLinesAndCirclesOnASprite) {
         EXPECT_EQ(picture_of(sprite_pixels(1), 6, 6, WHITE), c.expected);
     }
     EXPECT_FALSE(draw_begin(2));
+    // The target freed inside the pair: later calls draw nothing.
+    ASSERT_TRUE(draw_begin(1));
+    sprite_free(1);
+    draw_box(0, 0, 6, 6);
+    draw_line(0, 0, 5, 5);
+    draw_end();
+    EXPECT_FALSE(sprite_exists(1));
 }
 
 TEST_F(Draw2d, TextBlendsOverAnOptionalBackground) {
