@@ -61,13 +61,13 @@ std::vector<u8> default_file() {
     for (int button : {3, 4, 16, 14, 12, 8, 7, 1, 6}) {
         word(button);
     }
-    for (u8 v : {0, 1, 0}) {
-        b.push_back(v);
+    for (int v : {0, 1, 0}) {
+        b.push_back(static_cast<u8>(v));
     }
     b.push_back('\r');
     b.push_back('\n');
-    for (u8 v : {1, 1, 1, 3, 0, 1, 0}) {
-        b.push_back(v);
+    for (int v : {1, 1, 1, 3, 0, 1, 0}) {
+        b.push_back(static_cast<u8>(v));
     }
     return b;
 }
