@@ -7,16 +7,9 @@
 namespace brisko::raster {
 namespace {
 
-// Rows of band k of n; bands cover the screen without overlap.
-int band_start(int height, int band, int bands) {
-    return static_cast<int>(static_cast<i64>(height) * band / bands);
-}
-
 void draw_band(const Target& target, const std::vector<QuadCall>& calls, int band, int bands) {
-    const int y0 = band_start(target.height, band, bands);
-    const int y1 = band_start(target.height, band + 1, bands);
     for (const QuadCall& call : calls) {
-        draw_quad_rows(target, call, y0, y1);
+        draw_quad_band(target, call, band, bands);
     }
 }
 

@@ -17,6 +17,9 @@ constexpr f32 CORNER_U[4] = {0.0f, 1.0f, 1.0f, 0.0f};
 constexpr f32 CORNER_V[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr int TRIANGLES[2][3] = {{0, 1, 3}, {1, 2, 3}};
 
+constexpr int ROW_BLOCK_SHIFT = 3;
+constexpr i64 ROW_BLOCK = i64{1} << ROW_BLOCK_SHIFT;
+
 i64 floor_div(i64 n, i64 d) {
     i64 q = n / d;
     if ((n % d != 0) && ((n < 0) != (d < 0))) {
@@ -101,8 +104,19 @@ f64 affine_error(const Plane& pu, const Plane& pw, const Corner* const v[3], boo
     return run * run / 4.0 * dw * slope;
 }
 
+// The rows one draw may touch: y0 <= j < y1, and of those only the blocks of ROW_BLOCK rows
+// dealt to band when the blocks are dealt round-robin to bands.
+struct Rows {
+    int y0;
+    int y1;
+    int band;
+    int bands;
+};
+
 void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 tolerance, const Corner& a,
-                   const Corner& b, const Corner& c, int y0, int y1) {
+                   const Corner& b, const Corner& c, const Rows& rows) {
+    const int y0 = rows.y0;
+    const int y1 = rows.y1;
     const Corner* v[3] = {&a, &b, &c};
     const i64 area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (area <= 0) {
@@ -173,7 +187,12 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
     st.dWdx = static_cast<f32>(pw.dx);
 
     const i64 width = target.width;
+    // Owner of the current block of rows, kept by counting to spare a division per row.
+    int owner = static_cast<int>((jlo >> ROW_BLOCK_SHIFT) % rows.bands);
     for (i64 j = jlo; j <= jhi; ++j) {
+        if (j != jlo && (j & (ROW_BLOCK - 1)) == 0) {
+            owner = owner + 1 == rows.bands ? 0 : owner + 1;
+        }
         i64 left = 0;
         i64 right = width;
         for (int k = 0; k < leftCount; ++k) {
@@ -184,7 +203,7 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
             right = std::min(right, rights[k].q + 1);
             rights[k].advance();
         }
-        if (left >= right) {
+        if (left >= right || owner != rows.band) {
             continue;
         }
         const f64 cx = 0.5 - ax;
@@ -197,37 +216,11 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
     }
 }
 
-} // namespace
-
-Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 keyXrgb) {
-    Texture tex;
-    if (xrgb == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        return tex;
-    }
-    tex.width = width;
-    tex.height = height;
-    tex.pitch = width + 2;
-    tex.keyed = keyed;
-    tex.texels.assign(static_cast<std::size_t>(tex.pitch) * static_cast<std::size_t>(height + 2),
-                      0u);
-    for (int y = -1; y <= height; ++y) {
-        const int sy = std::clamp(y, 0, height - 1);
-        u32* out = tex.texels.data() + static_cast<std::size_t>(y + 1) * tex.pitch;
-        for (int x = -1; x <= width; ++x) {
-            const int sx = std::clamp(x, 0, width - 1);
-            const u32 c = xrgb[static_cast<std::size_t>(sy) * width + sx] & 0x00FFFFFFu;
-            const bool clear = keyed && c == (keyXrgb & 0x00FFFFFFu);
-            out[x + 1] = clear ? 0u : (c | 0xFF000000u);
-        }
-    }
-    return tex;
-}
-
-void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1) {
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, target.height);
-    if (y0 >= y1 || target.pixels == nullptr || target.width <= 0 || call.texture == nullptr ||
-        call.texture->empty()) {
+void draw_quad_in(const Target& target, const QuadCall& call, Rows rows) {
+    rows.y0 = std::max(rows.y0, 0);
+    rows.y1 = std::min(rows.y1, target.height);
+    if (rows.y0 >= rows.y1 || target.pixels == nullptr || target.width <= 0 ||
+        call.texture == nullptr || call.texture->empty()) {
         return;
     }
     const Texture& tex = *call.texture;
@@ -276,8 +269,45 @@ void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1) 
     st.blendDst = call.blendDst;
     for (const auto& tri : TRIANGLES) {
         draw_triangle(target, st, fns, tolerance, corners[tri[0]], corners[tri[1]], corners[tri[2]],
-                      y0, y1);
+                      rows);
     }
+}
+
+} // namespace
+
+Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 keyXrgb) {
+    Texture tex;
+    if (xrgb == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        return tex;
+    }
+    tex.width = width;
+    tex.height = height;
+    tex.pitch = width + 2;
+    tex.keyed = keyed;
+    tex.texels.assign(static_cast<std::size_t>(tex.pitch) * static_cast<std::size_t>(height + 2),
+                      0u);
+    for (int y = -1; y <= height; ++y) {
+        const int sy = std::clamp(y, 0, height - 1);
+        u32* out = tex.texels.data() + static_cast<std::size_t>(y + 1) * tex.pitch;
+        for (int x = -1; x <= width; ++x) {
+            const int sx = std::clamp(x, 0, width - 1);
+            const u32 c = xrgb[static_cast<std::size_t>(sy) * width + sx] & 0x00FFFFFFu;
+            const bool clear = keyed && c == (keyXrgb & 0x00FFFFFFu);
+            out[x + 1] = clear ? 0u : (c | 0xFF000000u);
+        }
+    }
+    return tex;
+}
+
+void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1) {
+    draw_quad_in(target, call, Rows{y0, y1, 0, 1});
+}
+
+void draw_quad_band(const Target& target, const QuadCall& call, int band, int bands) {
+    if (bands < 1 || band < 0 || band >= bands) {
+        return;
+    }
+    draw_quad_in(target, call, Rows{0, target.height, band, bands});
 }
 
 void draw_quad(const Target& target, const QuadCall& call) {

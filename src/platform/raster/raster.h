@@ -67,9 +67,13 @@ void draw_quad(const Target& target, const QuadCall& call);
 // Draws only the rows y0 <= y < y1 (clipped to the target); the pixels drawn are exactly
 // those a full draw_quad would give in those rows.
 void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1);
+// Draws only band's share of the rows when blocks of eight rows are dealt round-robin to
+// bands (0 <= band < bands), which balances the work of threads over sky and road alike.
+void draw_quad_band(const Target& target, const QuadCall& call, int band, int bands);
 
 // Calls recorded in painter's order and drawn together, optionally by several threads, each
-// owning a band of screen rows. Worker threads persist between executions.
+// owning a band of screen rows (dealt in blocks as draw_quad_band does). Worker threads
+// persist between executions.
 class Batch {
 public:
     Batch();

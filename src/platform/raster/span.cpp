@@ -129,6 +129,9 @@ SpanPair span_select(const QuadCall& call) {
     }
     static const SimdLevel detected = detected_level();
     const SimdLevel level = std::min(detected, level_limit());
+    if (level == SimdLevel::Avx2) {
+        return span_bilinear_avx2(blend);
+    }
     if (level >= SimdLevel::Ssse3) {
         return span_bilinear_ssse3(blend);
     }

@@ -47,5 +47,7 @@ enum class SpanBlend : u8 { Copy, CopyKeyed, Alpha, AlphaFull, Add, AddFull, Gen
 
 // Bilinear routines built for SSSE3; only called when the processor has it.
 SpanPair span_bilinear_ssse3(SpanBlend blend);
+// The same for AVX2, eight pixels at a time.
+SpanPair span_bilinear_avx2(SpanBlend blend);
 
 } // namespace brisko::raster

@@ -37,13 +37,15 @@ struct PerspectiveStepper {
 };
 
 // Exact positions every AFFINE_RUN pixels and straight lines between them; used only where
-// the triangle's perspective keeps that within a fraction of a texel.
+// the triangle's perspective keeps that within a fraction of a texel. Each position is
+// start + step * k for its pixel k of the run, so wider routines can give the same values.
 struct AffineStepper {
     PerspectiveStepper exact;
-    __m128 s = _mm_setzero_ps();
-    __m128 t = _mm_setzero_ps();
-    __m128 ds4 = _mm_setzero_ps();
-    __m128 dt4 = _mm_setzero_ps();
+    __m128 s0 = _mm_setzero_ps();
+    __m128 t0 = _mm_setzero_ps();
+    __m128 ds = _mm_setzero_ps();
+    __m128 dt = _mm_setzero_ps();
+    __m128 k = _mm_setzero_ps(); // pixel numbers within the run
     int x;
     int x1;
     int left = 0; // pixels left in the current run
@@ -51,8 +53,8 @@ struct AffineStepper {
     AffineStepper(const SpanSetup& st, int x0, int end) : exact(st, x0, end), x(x0), x1(end) {}
 
     void start_run() {
-        const int n = std::min(AFFINE_RUN, x1 - x);
-        const int last = x + std::max(n - 1, 0);
+        const int n = x1 - x < AFFINE_RUN ? x1 - x : AFFINE_RUN;
+        const int last = n > 1 ? x + n - 1 : x;
         exact.fx = _mm_setr_ps(static_cast<f32>(x), static_cast<f32>(last), 0.0f, 0.0f);
         __m128 es;
         __m128 et;
@@ -62,25 +64,23 @@ struct AffineStepper {
         _mm_store_ps(sv, es);
         _mm_store_ps(tv, et);
         const f32 inv = RUN_RECIPROCAL[n];
-        const f32 ds = (sv[1] - sv[0]) * inv;
-        const f32 dt = (tv[1] - tv[0]) * inv;
-        const __m128 lanes = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
-        s = _mm_add_ps(_mm_set1_ps(sv[0]), _mm_mul_ps(_mm_set1_ps(ds), lanes));
-        t = _mm_add_ps(_mm_set1_ps(tv[0]), _mm_mul_ps(_mm_set1_ps(dt), lanes));
-        ds4 = _mm_set1_ps(4.0f * ds);
-        dt4 = _mm_set1_ps(4.0f * dt);
+        s0 = _mm_set1_ps(sv[0]);
+        t0 = _mm_set1_ps(tv[0]);
+        ds = _mm_set1_ps((sv[1] - sv[0]) * inv);
+        dt = _mm_set1_ps((tv[1] - tv[0]) * inv);
+        k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
         left = n;
     }
     void positions(__m128& os, __m128& ot) {
         if (left <= 0) {
             start_run();
         }
-        os = s;
-        ot = t;
+        // Clamped again: lanes past the end of a short run extrapolate.
+        os = _mm_min_ps(_mm_max_ps(_mm_add_ps(s0, _mm_mul_ps(ds, k)), exact.minS), exact.maxS);
+        ot = _mm_min_ps(_mm_max_ps(_mm_add_ps(t0, _mm_mul_ps(dt, k)), exact.minT), exact.maxT);
     }
     void next() {
-        s = _mm_add_ps(s, ds4);
-        t = _mm_add_ps(t, dt4);
+        k = _mm_add_ps(k, _mm_set1_ps(4.0f));
         left -= 4;
         x += 4;
     }
@@ -193,7 +193,7 @@ struct GenericBlend {
                 static_cast<f32>((s >> shift) & 0xFFu) * 255.0f / static_cast<f32>(texAlpha);
             const f32 v = c * fs + static_cast<f32>((d >> shift) & 0xFFu) * fd;
             const f32 clamped = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
-            out |= static_cast<u32>(std::nearbyint(clamped)) << shift;
+            out |= static_cast<u32>(__builtin_nearbyintf(clamped)) << shift;
         }
         return out;
     }
