@@ -223,13 +223,14 @@ void TrackBuilder::add_upright(i16 type, Point2 a, Point2 b, f32 z0, f32 z1) {
 }
 
 bool TrackBuilder::seen_from_road(Point2 a, Point2 b) const {
-    // The shown side of an upright from a to b lies to the right of a -> b.
-    const Point2 d = b - a;
-    const Point2 outward{d.y, -d.x};
+    // The shown side of an upright from a to b lies to the right of a -> b. It counts as seen
+    // when a chase camera on the road, 5 units behind the car, stands clearly in front of it.
+    const Point2 outward = normalised(Point2{(b - a).y, -(b - a).x});
     const Point2 mid = (a + b) * 0.5f;
     for (const Station& s : stations_) {
-        const Point2 to = s.centre - mid;
-        if (length(to) < 150.0f && to.x * outward.x + to.y * outward.y > 0.0f) {
+        const Point2 eye = s.centre - s.forward * 5.0f;
+        const Point2 to = eye - mid;
+        if (length(s.centre - mid) < 120.0f && to.x * outward.x + to.y * outward.y > 3.0f) {
             return true;
         }
     }
@@ -355,8 +356,12 @@ void TrackBuilder::build_road() {
         const Point2 ol_j = left[j] + stations_[j].left * 1.0f;
         const Point2 or_i = right[i] - stations_[i].left * 1.0f;
         const Point2 or_j = right[j] - stations_[j].left * 1.0f;
-        add_upright(TUNNEL_SHELL_TEXTURE, ol_j, ol_i, 0.0f, TUNNEL_HEIGHT + 1.0f);
-        add_upright(TUNNEL_SHELL_TEXTURE, or_i, or_j, 0.0f, TUNNEL_HEIGHT + 1.0f);
+        if (seen_from_road(ol_j, ol_i)) {
+            add_upright(TUNNEL_SHELL_TEXTURE, ol_j, ol_i, 0.0f, TUNNEL_HEIGHT + 1.0f);
+        }
+        if (seen_from_road(or_i, or_j)) {
+            add_upright(TUNNEL_SHELL_TEXTURE, or_i, or_j, 0.0f, TUNNEL_HEIGHT + 1.0f);
+        }
         if (!stations_[p].tunnel) {
             add_upright(TUNNEL_PORTAL_TEXTURE, ol_i, or_i, TUNNEL_HEIGHT, TUNNEL_HEIGHT + 3.0f);
         }

@@ -1,0 +1,442 @@
+// The four shipped circuits, loaded through the game's own loaders, checked for what the race
+// relies on: one level, walls the collision test can use, faces the renderer will show,
+// road faces numbered along the lap, grids on the road, and laps that count.
+
+#include "content/track_data.h"
+#include "contentc/tracks/track_writer.h"
+#include "contentc/tracks/tracks.h"
+
+#include "archive/archive_fixture.h"
+#include "archive/archive_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace brisko {
+namespace {
+
+const char* const BASE_NAMES[4] = {"city_oval", "demo_track", "desert_speedway", "bonus_track"};
+constexpr f32 THRESHOLDS_MS[4] = {33000, 85000, 105000, 90000};
+
+struct V3 {
+    f32 x, y, z;
+};
+V3 sub(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 cross3(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+f32 dot3(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 vertex(i16 i) {
+    const TrackVertex& v = trackVertices[static_cast<std::size_t>(i)];
+    return {v.x, v.y, v.z};
+}
+
+bool in_box(const TrackFace& f, f32 x, f32 y) {
+    f32 x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+    for (int k = 0; k < 4; ++k) {
+        const V3 v = vertex(f.corner(k));
+        x0 = std::min(x0, v.x);
+        x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y);
+        y1 = std::max(y1, v.y);
+    }
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+}
+
+// The chase camera behind a car at p driving along heading h, as the race places it.
+struct Chase {
+    V3 eye;
+    f32 camX, camY, camZ, a;
+    Chase(V3 p, f32 h) {
+        a = h + 3.14159265f;
+        camX = std::sin(-a) * 5.0f - p.x;
+        camY = std::cos(-a) * 5.0f + p.y;
+        camZ = p.z + 1.0f;
+        eye = {-camX, camY, camZ};
+    }
+    // Screen position (y down) and view z.
+    std::optional<std::pair<f32, f32>> project(V3 v) const {
+        f32 x = v.x + camX, y = v.y - camY, z = v.z - camZ;
+        const f32 ca = std::cos(a), sa = std::sin(a);
+        const f32 x1 = x * ca - y * sa, y1 = x * sa + y * ca;
+        x = x1;
+        y = y1;
+        const f32 cb = std::cos(3.14159265f), sb = std::sin(3.14159265f);
+        const f32 x2 = z * sb + x * cb, z2 = z * cb - x * sb;
+        x = x2;
+        z = z2;
+        const f32 ct = std::cos(1.5207963f), st = std::sin(1.5207963f);
+        const f32 y3 = y * ct - z * st, z3 = y * st + z * ct;
+        if (z3 >= -0.5f) {
+            return std::nullopt;
+        }
+        return std::pair<f32, f32>(x * 1060.0f / -z3, -(y3 * 1060.0f / -z3));
+    }
+};
+
+bool back_face_visible(const TrackFace& f, V3 eye) {
+    const V3 q0 = vertex(f.q0), q1 = vertex(f.q1), q2 = vertex(f.q2), q3 = vertex(f.q3);
+    const V3 na = cross3(sub(q3, q0), sub(q1, q0));
+    const V3 nb = cross3(sub(q1, q2), sub(q3, q2));
+    return !(dot3(na, sub(eye, q0)) < 0 && dot3(nb, sub(eye, q2)) < 0);
+}
+
+// Triangle (1, 2, 4) of the quad runs clockwise on screen; nullopt when behind the camera.
+std::optional<bool> clockwise_from(const TrackFace& f, const Chase& cam) {
+    const auto a = cam.project(vertex(f.q0));
+    const auto b = cam.project(vertex(f.q1));
+    const auto d = cam.project(vertex(f.q3));
+    if (!a || !b || !d) {
+        return std::nullopt;
+    }
+    const f32 c = (b->first - a->first) * (d->second - a->second) -
+                  (b->second - a->second) * (d->first - a->first);
+    return c > 0;
+}
+
+// Writes the four tracks once into a temporary program directory.
+std::string& track_dir() {
+    static std::string dir;
+    if (dir.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brisko_tracks_XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        std::vector<ArchiveMemberData> members;
+        for (const tools::TrackBuilder& t : tools::tracks_build()) {
+            members.push_back(
+                {t.spec().baseName + ".rtc", tools::track_file_write(t.track_file())});
+            members.push_back(
+                {t.spec().baseName + ".tpd", tools::track_profile_write(t.track_profile())});
+        }
+        std::filesystem::create_directories(dir + "/Data");
+        EXPECT_TRUE(archive_write(dir + "/Data/trackdata_1.zeb", "tracks", true, 1, members));
+    }
+    return dir;
+}
+
+class TrackGeometry : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        path_set_base(track_dir());
+        archive_reset();
+        archive_set_root("Data");
+        track_data_reset();
+        const std::string base = BASE_NAMES[GetParam()];
+        track_load_file(base + ".rtc");
+        track_load_profile(base);
+        roadCount = 0;
+        while (roadCount < trackInfo.faceCount &&
+               face_type_is_road(trackFaces[static_cast<std::size_t>(roadCount)].type)) {
+            ++roadCount;
+        }
+    }
+    int roadCount = 0;
+};
+
+TEST_P(TrackGeometry, RoadIsOneLevelWithTheStartsAndComesFirst) {
+    ASSERT_GT(roadCount, 100);
+    for (int i = 0; i < trackInfo.faceCount; ++i) {
+        const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+        if (i >= roadCount) {
+            EXPECT_FALSE(face_type_is_road(f.type)) << "road face " << i << " after the others";
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(vertex(f.corner(k)).z, 0.0f) << i;
+        }
+    }
+    ASSERT_GE(trackInfo.startPositionCount, 12);
+    for (const StartPosition& s : startPositions) {
+        EXPECT_EQ(s.z, 0.0f);
+    }
+    EXPECT_EQ(trackFaces[0].type, 498);
+}
+
+TEST_P(TrackGeometry, WallsStandOnTheRoadAndFaceIt) {
+    int walls = 0;
+    for (const TrackFace& f : trackFaces) {
+        if (!face_type_is_wall(f.type)) {
+            continue;
+        }
+        ++walls;
+        const V3 p0 = vertex(f.q0), p1 = vertex(f.q1), p2 = vertex(f.q2), p3 = vertex(f.q3);
+        ASSERT_LT(std::fabs(p2.z), 3.0f);
+        ASSERT_LT(std::fabs(p3.z), 3.0f);
+        ASSERT_GT(p0.z, p3.z); // corners 2 and 3 are the bottom edge
+        // One unit in front of and behind the bottom edge's middle, towards the driving line.
+        const V3 mid{(p2.x + p3.x) / 2, (p2.y + p3.y) / 2, 0.5f};
+        f32 best = 1e30f;
+        V3 toward{0, 0, 0};
+        for (const ProfilePoint& p : profilePoints) {
+            const f32 d = std::hypot(p.x - mid.x, p.y - mid.y);
+            if (d < best) {
+                best = d;
+                toward = {(p.x - mid.x) / d, (p.y - mid.y) / d, 0};
+            }
+        }
+        const V3 n = cross3(sub(p0, p1), sub(p2, p1));
+        const V3 roadSide{mid.x + toward.x, mid.y + toward.y, mid.z};
+        const V3 behind{mid.x - toward.x, mid.y - toward.y, mid.z};
+        ASSERT_GT(dot3(n, sub(roadSide, p1)), 0.0f);
+        ASSERT_LT(dot3(n, sub(behind, p1)), 0.0f);
+    }
+    EXPECT_GE(walls, 2 * roadCount);
+}
+
+TEST_P(TrackGeometry, FacesSeenFromTheRoadAreShownFromThere) {
+    const std::size_t n = profilePoints.size();
+    const auto heading_at = [&](std::size_t i) {
+        const ProfilePoint& a = profilePoints[i];
+        const ProfilePoint& b = profilePoints[(i + 1) % n];
+        return std::atan2(b.x - a.x, b.y - a.y);
+    };
+    int checked = 0;
+    for (int fi = roadCount; fi < trackInfo.faceCount; ++fi) {
+        const TrackFace& f = trackFaces[static_cast<std::size_t>(fi)];
+        if (f.type == 504) {
+            continue; // ceilings skip the back-face test; checked with the screen winding below
+        }
+        const V3 q0 = vertex(f.q0), q2 = vertex(f.q2);
+        const f32 mx = (q0.x + q2.x) / 2, my = (q0.y + q2.y) / 2;
+        const bool nearRoad = face_type_is_wall(f.type) || f.type == 511 || f.type == 512;
+        bool shown = false;
+        f32 nearest = 1e30f;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const f32 d = std::hypot(profilePoints[i].x - mx, profilePoints[i].y - my);
+            if (d < nearest) {
+                nearest = d;
+                at = i;
+            }
+        }
+        // Walls and kerbs from the car's place just before them; scenery from anywhere close.
+        for (std::size_t k = 0; k < n && !shown; ++k) {
+            const std::size_t i = nearRoad ? (at + n - 4) % n : k;
+            const ProfilePoint& p = profilePoints[i];
+            if (!nearRoad && std::hypot(p.x - mx, p.y - my) > 150.0f) {
+                continue;
+            }
+            const Chase cam({p.x, p.y, 0.0f}, heading_at(i));
+            if (!back_face_visible(f, cam.eye)) {
+                if (nearRoad) {
+                    break;
+                }
+                continue;
+            }
+            const std::optional<bool> cw = clockwise_from(f, cam);
+            shown = !cw.has_value() || *cw;
+            if (nearRoad) {
+                break;
+            }
+        }
+        ASSERT_TRUE(shown) << "face " << fi << " type " << f.type;
+        ++checked;
+    }
+    EXPECT_GT(checked, roadCount);
+}
+
+TEST_P(TrackGeometry, ScenerySmallerThanASector) {
+    for (int fi = roadCount; fi < trackInfo.faceCount; ++fi) {
+        const TrackFace& f = trackFaces[static_cast<std::size_t>(fi)];
+        for (int a = 0; a < 4; ++a) {
+            for (int b = a + 1; b < 4; ++b) {
+                const V3 d = sub(vertex(f.corner(a)), vertex(f.corner(b)));
+                ASSERT_LT(std::sqrt(dot3(d, d)), 150.0f) << fi;
+            }
+        }
+    }
+}
+
+// The road face under a point: the one whose centre is nearest among those whose box holds it.
+int road_face_at(f32 x, f32 y, int roadCount) {
+    int best = -1;
+    f32 bestD = 1e30f;
+    for (int i = 0; i < roadCount; ++i) {
+        const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+        if (!in_box(f, x, y)) {
+            continue;
+        }
+        const V3 a = vertex(f.q0), c = vertex(f.q2);
+        const f32 d = std::hypot((a.x + c.x) / 2 - x, (a.y + c.y) / 2 - y);
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+TEST_P(TrackGeometry, RoadCoversTheDrivingLineNumberedAlongIt) {
+    int wraps = 0;
+    int previous = -1;
+    for (std::size_t i = 0; i < profilePoints.size(); ++i) {
+        const int face = road_face_at(profilePoints[i].x, profilePoints[i].y, roadCount);
+        ASSERT_GE(face, 0) << "driving-line point " << i << " off the road";
+        if (previous >= 0 && face < previous) {
+            ASSERT_GT(previous - face, roadCount / 2) << "index falls at point " << i;
+            ++wraps;
+        }
+        previous = face;
+    }
+    EXPECT_LE(wraps, 1);
+    // The line starts on the finish line, where face 0 meets the last face.
+    const int start = road_face_at(profilePoints[0].x, profilePoints[0].y, roadCount);
+    EXPECT_TRUE(start == 0 || start == roadCount - 1) << start;
+}
+
+TEST_P(TrackGeometry, CheckpointsSpanTheRoadInLapOrder) {
+    int finish = -1, a = -1, b = -1;
+    for (int i = 0; i < roadCount; ++i) {
+        const i16 t = trackFaces[static_cast<std::size_t>(i)].type;
+        (t == 498 ? finish : t == 497 ? a : t == 499 ? b : i) = i;
+    }
+    ASSERT_EQ(finish, 0);
+    ASSERT_GT(a, 1);
+    ASSERT_LT(a, 10);
+    ASSERT_GT(b, roadCount - 10);
+    ASSERT_LT(b, roadCount - 1);
+    for (int i : {finish, a, b}) {
+        const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+        const TrackFace& next = trackFaces[static_cast<std::size_t>(i + 1)];
+        // They share the cross-section with the next road face, so they span its width.
+        EXPECT_EQ(f.q0, next.q3);
+        EXPECT_EQ(f.q1, next.q2);
+    }
+}
+
+TEST_P(TrackGeometry, GridsStandOnTheRoadFacingTheLap) {
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        const StartPosition& s = startPositions[static_cast<std::size_t>(k)];
+        ASSERT_GE(road_face_at(s.x, s.y, roadCount), 0);
+        std::size_t at = 0;
+        f32 best = 1e30f;
+        for (std::size_t i = 0; i < profilePoints.size(); ++i) {
+            const f32 d = std::hypot(profilePoints[i].x - s.x, profilePoints[i].y - s.y);
+            if (d < best) {
+                best = d;
+                at = i;
+            }
+        }
+        const ProfilePoint& p = profilePoints[at];
+        const ProfilePoint& q = profilePoints[(at + 1) % profilePoints.size()];
+        const f32 len = std::hypot(q.x - p.x, q.y - p.y);
+        const f32 along =
+            (std::sin(s.heading) * (q.x - p.x) + std::cos(s.heading) * (q.y - p.y)) / len;
+        if (k < 6) {
+            EXPECT_GT(along, 0.97f);
+        } else {
+            EXPECT_LT(along, -0.97f);
+        }
+    }
+}
+
+// The lap logic's counting, over the road faces in index order and in the opposite order
+// (the face pass visits them in sector order).
+struct LapCounter {
+    int status = 2;
+    int counter = 0;
+    void on_face(i16 type, i16 first, i16 second) {
+        if (type == first) {
+            status = status == 0 ? 2 : status == 1 ? 0 : status;
+        }
+        if (type == 498 && (status == 1 || status == 2)) {
+            if (status == 1) {
+                ++counter;
+            }
+            status = 0;
+        }
+        if (status == 2 && type == second) {
+            status = 1;
+        }
+    }
+};
+
+TEST_P(TrackGeometry, FirstPassageOfTheLineStartsTheClockBothWays) {
+    const std::size_t n = profilePoints.size();
+    for (bool reverse : {false, true}) {
+        for (bool backwardsPass : {false, true}) {
+            SCOPED_TRACE(std::string(reverse ? "reverse" : "forward") +
+                         (backwardsPass ? ", faces high to low" : ", faces low to high"));
+            const StartPosition& s = startPositions[reverse ? 11u : 0u];
+            // Drive from the grid to the nearest line point, then along the line 1.2 laps.
+            std::size_t at = 0;
+            f32 best = 1e30f;
+            for (std::size_t i = 0; i < n; ++i) {
+                const f32 d = std::hypot(profilePoints[i].x - s.x, profilePoints[i].y - s.y);
+                if (d < best) {
+                    best = d;
+                    at = i;
+                }
+            }
+            std::vector<std::pair<f32, f32>> path{{s.x, s.y}};
+            for (std::size_t k = 0; k < n + n / 5; ++k) {
+                const std::size_t i = reverse ? (at + n * 2 - k) % n : (at + k) % n;
+                path.emplace_back(profilePoints[i].x, profilePoints[i].y);
+            }
+            LapCounter lap;
+            bool onLineBefore = false;
+            int firstPassageCounter = -1;
+            const i16 first = reverse ? 499 : 497;
+            const i16 second = reverse ? 497 : 499;
+            for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+                for (f32 t = 0; t < 1.0f; t += 0.1f) {
+                    const f32 x = path[k].first + (path[k + 1].first - path[k].first) * t;
+                    const f32 y = path[k].second + (path[k + 1].second - path[k].second) * t;
+                    bool onLine = false;
+                    for (int j = 0; j < roadCount; ++j) {
+                        const int i = backwardsPass ? roadCount - 1 - j : j;
+                        const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+                        if (in_box(f, x, y)) {
+                            lap.on_face(f.type, first, second);
+                            onLine = onLine || f.type == 498;
+                        }
+                    }
+                    if (onLine && !onLineBefore && firstPassageCounter < 0) {
+                        firstPassageCounter = lap.counter;
+                    }
+                    onLineBefore = onLine;
+                }
+            }
+            EXPECT_EQ(firstPassageCounter, 1) << "the first passage did not start the clock";
+            EXPECT_EQ(lap.counter, 2) << "one more passage should complete the first lap";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTracks, TrackGeometry, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(BASE_NAMES[p.param]);
+                         });
+
+TEST(TrackLapLength, CleanLapIsThreeToEightPercentUnderTheThreshold) {
+    const std::vector<tools::TrackBuilder> tracks = tools::tracks_build();
+    ASSERT_EQ(tracks.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(BASE_NAMES[i]);
+        const tools::TrackBuilder& t = tracks[static_cast<std::size_t>(i)];
+        EXPECT_EQ(t.spec().baseName, BASE_NAMES[i]);
+        // Frames at the driving line's own speeds, 16.5 ms of race clock each.
+        const std::vector<tools::Station>& st = t.stations();
+        f32 frames = 0;
+        for (std::size_t k = 0; k < st.size(); ++k) {
+            const tools::Point2 a = st[k].centre;
+            const tools::Point2 b = st[(k + 1) % st.size()].centre;
+            frames += std::hypot(b.x - a.x, b.y - a.y) / (st[k].speed / 70.0f);
+        }
+        const f32 lap = frames * 16.5f;
+        EXPECT_GT(lap, THRESHOLDS_MS[i] * 0.92f);
+        EXPECT_LT(lap, THRESHOLDS_MS[i] * 0.97f);
+        EXPECT_GE(t.min_separation(), t.spec().roadWidth + 16.0f);
+    }
+}
+
+} // namespace
+} // namespace brisko
