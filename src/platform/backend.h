@@ -81,6 +81,8 @@ struct TextBitmap {
 bool text_render(const char* text, TextBitmap& bitmap);
 int text_width(const char* text);
 int text_line_height();
+// Pixel size of the default font (12 at start); small dialogs use a smaller one.
+void text_set_size(int pixels);
 
 std::string program_dir();
 

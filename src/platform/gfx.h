@@ -110,6 +110,8 @@ void draw_mode(bool transparentTextBackground, bool outline);
 void draw_text(int x, int y, const char* text); // top-left at (x, y), default font
 int text_width(const char* text);
 int text_height();
+// Pixel size of the default font for the text calls that follow (12 at start).
+void text_set_size(int pixels);
 void draw_box(int x, int y, int width, int height);     // filled, or outline in outline mode
 void draw_line(int x1, int y1, int x2, int y2);         // both end points drawn
 void draw_circle(int centreX, int centreY, int radius); // filled, or outline in outline mode

@@ -391,6 +391,17 @@ TEST_F(Draw2d, TextBlendsOverAnOptionalBackground) {
     }
 }
 
+TEST_F(Draw2d, TextSizeChangesMetricsUntilSetBack) {
+    const int width12 = text_width("Force 60Hz (Refreshrate)");
+    const int height12 = text_height();
+    text_set_size(10);
+    EXPECT_LT(text_width("Force 60Hz (Refreshrate)"), width12);
+    EXPECT_LT(text_height(), height12);
+    text_set_size(12);
+    EXPECT_EQ(text_width("Force 60Hz (Refreshrate)"), width12);
+    EXPECT_EQ(text_height(), height12);
+}
+
 using ScreenFlip = GfxTest;
 
 TEST_F(ScreenFlip, HoldsTheFrameRateOnTheVirtualClock) {

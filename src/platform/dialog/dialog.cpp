@@ -27,6 +27,9 @@ struct Control {
 // A drop-down list's closed field is one text row high; its list opens below it.
 constexpr int FIELD_HEIGHT = 20;
 constexpr int ROW_HEIGHT = 16;
+// The controls' sizes are those of a classic dialog font, smaller than the game's text.
+constexpr int DIALOG_TEXT_SIZE = 10;
+constexpr int GAME_TEXT_SIZE = 12;
 
 struct Colour {
     u8 r, g, b;
@@ -290,6 +293,7 @@ bool dialog_open(int /*left*/, int /*top*/, int width, int height, const char* t
         return false;
     }
     screen_set_frame_rate(0);
+    text_set_size(DIALOG_TEXT_SIZE);
     dialog.open = true;
     dialog.width = width;
     dialog.height = height;
@@ -299,6 +303,7 @@ bool dialog_open(int /*left*/, int /*top*/, int width, int height, const char* t
 void dialog_close() {
     if (dialog.open) {
         screen_close();
+        text_set_size(GAME_TEXT_SIZE);
     }
     dialog = DialogState{};
 }

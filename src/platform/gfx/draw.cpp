@@ -210,6 +210,10 @@ int text_width(const char* text) {
     return text != nullptr ? backend::text_width(text) : 0;
 }
 
+void text_set_size(int pixels) {
+    backend::text_set_size(pixels);
+}
+
 int text_height() {
     return backend::text_line_height();
 }

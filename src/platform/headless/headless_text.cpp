@@ -14,7 +14,7 @@ namespace brisko::backend {
 namespace {
 
 constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int FONT_PIXEL_SIZE = 12;
+constexpr int DEFAULT_PIXEL_SIZE = 12;
 // Used when the font cannot be opened, so that layout still works.
 constexpr int FALLBACK_ADVANCE = 7;
 constexpr int FALLBACK_LINE_HEIGHT = 14;
@@ -32,12 +32,27 @@ struct Glyph {
 
 struct Font {
     bool tried = false;
+    int pixelSize = DEFAULT_PIXEL_SIZE;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int ascent = 0;
     int lineHeight = FALLBACK_LINE_HEIGHT;
     std::array<Glyph, 256> glyphs;
 };
+
+bool apply_size(Font& f) {
+    if (FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(f.pixelSize)) != 0) {
+        return false;
+    }
+    // Heights from the unrounded design metrics, as the game backend computes them.
+    const FT_Fixed scale = f.face->size->metrics.y_scale;
+    const FT_Long ascender = FT_MulFix(f.face->ascender, scale);
+    const FT_Long descender = FT_MulFix(f.face->descender, scale);
+    f.ascent = static_cast<int>((ascender + 63) >> 6);
+    f.lineHeight = static_cast<int>((ascender - descender + 63) >> 6);
+    f.glyphs = {};
+    return true;
+}
 
 Font& font() {
     static Font f;
@@ -49,17 +64,10 @@ Font& font() {
         f.library = nullptr;
         return f;
     }
-    if (FT_New_Face(f.library, FONT_PATH, 0, &f.face) != 0 ||
-        FT_Set_Pixel_Sizes(f.face, 0, FONT_PIXEL_SIZE) != 0) {
+    if (FT_New_Face(f.library, FONT_PATH, 0, &f.face) != 0 || !apply_size(f)) {
         f.face = nullptr;
         return f;
     }
-    // Heights from the unrounded design metrics, as the game backend computes them.
-    const FT_Fixed scale = f.face->size->metrics.y_scale;
-    const FT_Long ascender = FT_MulFix(f.face->ascender, scale);
-    const FT_Long descender = FT_MulFix(f.face->descender, scale);
-    f.ascent = static_cast<int>((ascender + 63) >> 6);
-    f.lineHeight = static_cast<int>((ascender - descender + 63) >> 6);
     return f;
 }
 
@@ -127,6 +135,17 @@ int text_width(const char* text) {
 
 int text_line_height() {
     return font().lineHeight;
+}
+
+void text_set_size(int pixels) {
+    Font& f = font();
+    if (pixels < 6 || pixels > 96 || pixels == f.pixelSize) {
+        return;
+    }
+    f.pixelSize = pixels;
+    if (f.face != nullptr) {
+        apply_size(f);
+    }
 }
 
 bool text_render(const char* text, TextBitmap& bitmap) {

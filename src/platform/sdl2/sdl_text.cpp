@@ -9,7 +9,7 @@ namespace brisko {
 namespace {
 
 constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int FONT_PIXEL_SIZE = 12; // SDL_ttf sizes are points at 72 dpi, i.e. pixels
+constexpr int DEFAULT_PIXEL_SIZE = 12; // SDL_ttf sizes are points at 72 dpi, i.e. pixels
 constexpr int FALLBACK_ADVANCE = 7;
 constexpr int FALLBACK_LINE_HEIGHT = 14;
 
@@ -17,6 +17,7 @@ struct FontState {
     bool tried = false;
     bool ttfStarted = false;
     TTF_Font* font = nullptr;
+    int pixelSize = DEFAULT_PIXEL_SIZE;
 };
 
 FontState g_font;
@@ -26,7 +27,7 @@ TTF_Font* font() {
         g_font.tried = true;
         g_font.ttfStarted = TTF_Init() == 0;
         if (g_font.ttfStarted) {
-            g_font.font = TTF_OpenFont(FONT_PATH, FONT_PIXEL_SIZE);
+            g_font.font = TTF_OpenFont(FONT_PATH, g_font.pixelSize);
         }
     }
     return g_font.font;
@@ -62,6 +63,16 @@ int text_width(const char* text) {
     int height = 0;
     const std::string utf8 = sdl::latin1_to_utf8(text);
     return TTF_SizeUTF8(f, utf8.c_str(), &width, &height) == 0 ? width : 0;
+}
+
+void text_set_size(int pixels) {
+    if (pixels < 6 || pixels > 96 || pixels == g_font.pixelSize) {
+        return;
+    }
+    g_font.pixelSize = pixels;
+    if (TTF_Font* f = font(); f != nullptr) {
+        TTF_SetFontSize(f, pixels);
+    }
 }
 
 int text_line_height() {
