@@ -250,7 +250,7 @@ void draw_quad_in(const Target& target, const QuadCall& call, Rows rows) {
     SpanSetup st;
     st.pitch = tex.pitch;
     if (call.bilinear) {
-        st.texels = tex.texels.data();
+        st.texels = reinterpret_cast<const u32*>(tex.columns.data());
         st.minS = 64.0f;
         st.minT = 64.0f;
         st.maxS = (static_cast<f32>(tex.width) + 0.5f) * 128.0f;
@@ -294,6 +294,22 @@ Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 key
             const u32 c = xrgb[static_cast<std::size_t>(sy) * width + sx] & 0x00FFFFFFu;
             const bool clear = keyed && c == (keyXrgb & 0x00FFFFFFu);
             out[x + 1] = clear ? 0u : (c | 0xFF000000u);
+        }
+    }
+    tex.columns.assign(static_cast<std::size_t>(tex.pitch) * static_cast<std::size_t>(height + 1),
+                       0u);
+    for (int y = 0; y <= height; ++y) {
+        const u32* upper = tex.texels.data() + static_cast<std::size_t>(y) * tex.pitch;
+        const u32* lower = upper + tex.pitch;
+        u64* out = tex.columns.data() + static_cast<std::size_t>(y) * tex.pitch;
+        for (int x = 0; x < tex.pitch; ++x) {
+            u64 entry = 0;
+            for (int c = 0; c < 4; ++c) {
+                const u64 a = (upper[x] >> (8 * c)) & 0xFFu;
+                const u64 b = (lower[x] >> (8 * c)) & 0xFFu;
+                entry |= (a << (16 * c)) | (b << (16 * c + 8));
+            }
+            out[x] = entry ^ 0x8080808080808080ull;
         }
     }
     return tex;

@@ -22,6 +22,11 @@ struct Texture {
     int pitch = 0;  // texels per stored row, border included
     bool keyed = false;
     std::vector<u32> texels; // (width + 2) x (height + 2)
+    // For bilinear filtering: entry (x, y) of the bordered picture holds texels (x, y) and
+    // (x, y + 1) with their channels interleaved (b, b', g, g', r, r', a, a'), each byte
+    // XOR 0x80, so one 16-byte load gives a whole 2 x 2 footprint ready for signed byte
+    // multiply-adds. (width + 2) x (height + 1) entries, pitch as texels.
+    std::vector<u64> columns;
 
     // Texel (x, y) of the picture, x and y from -1 to width / height.
     const u32* origin() const { return texels.data() + pitch + 1; }

@@ -28,29 +28,26 @@ struct PointSampler {
     }
 };
 
-// Bilinear filter with 7-bit fractions on SSE2 only, giving exactly the results of the SSSE3
-// filter: per channel H = (128 - fx) t0 + fx t1 for both rows, then
-// (Htop + (((Hbottom - Htop) fy + 64) >> 7) + 64) >> 7. Positions arrive clamped to
-// [0.5, size + 0.5] texels past the border, so the four texels always exist and clamp to edge
+// Bilinear filter with 7-bit fractions on SSE2 only, giving exactly the results of the other
+// filters: per channel V = (128 - fy) t + fy t' down both columns, then
+// (Vleft + (((Vright - Vleft) fx + 64) >> 7) + 64) >> 7. Positions arrive clamped to
+// [0.5, size + 0.5] texels past the border, so the footprint always exists and clamp to edge
 // falls out of the copied border.
 struct BilinearSampler {
-    const u32* tex;
+    const u64* columns;
     int p;
-    explicit BilinearSampler(const SpanSetup& st) : tex(st.texels), p(st.pitch) {}
+    explicit BilinearSampler(const SpanSetup& st)
+        : columns(reinterpret_cast<const u64*>(st.texels)), p(st.pitch) {}
 
-    static __m128i texel_pair(const u32* t) {
-        const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)),
-                                              _mm_setzero_si128());
-        // b0 b1 g0 g1 r0 r1 a0 a1: ready for one multiply-add per channel.
-        return _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-    }
-
-    static __m128i filter(const u32* t, int pitch, __m128i hw, __m128i fy) {
-        const __m128i top = _mm_madd_epi16(texel_pair(t), hw);
-        const __m128i bottom = _mm_madd_epi16(texel_pair(t + pitch), hw);
-        const __m128i d = _mm_madd_epi16(_mm_sub_epi32(bottom, top), fy);
+    static __m128i filter(const u64* entry, __m128i vw, __m128i fx) {
+        const __m128i q = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entry)),
+                                        _mm_set1_epi8(static_cast<char>(0x80)));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i left = _mm_madd_epi16(_mm_unpacklo_epi8(q, zero), vw);
+        const __m128i right = _mm_madd_epi16(_mm_unpackhi_epi8(q, zero), vw);
+        const __m128i d = _mm_madd_epi16(_mm_sub_epi32(right, left), fx);
         const __m128i c64 = _mm_set1_epi32(64);
-        const __m128i v = _mm_add_epi32(top, _mm_srai_epi32(_mm_add_epi32(d, c64), 7));
+        const __m128i v = _mm_add_epi32(left, _mm_srai_epi32(_mm_add_epi32(d, c64), 7));
         return _mm_srli_epi32(_mm_add_epi32(v, c64), 7);
     }
 
@@ -60,8 +57,8 @@ struct BilinearSampler {
         const __m128i m127 = _mm_set1_epi32(127);
         const __m128i fx = _mm_and_si128(fs, m127);
         const __m128i fy = _mm_and_si128(ft, m127);
-        const __m128i hw =
-            _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), fx), _mm_slli_epi32(fx, 16));
+        const __m128i vw =
+            _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), fy), _mm_slli_epi32(fy, 16));
         // ix + iy * pitch in one multiply-add of the 16-bit halves.
         const __m128i xy =
             _mm_or_si128(_mm_srli_epi32(fs, 7), _mm_slli_epi32(_mm_srli_epi32(ft, 7), 16));
@@ -69,13 +66,13 @@ struct BilinearSampler {
         _mm_store_si128(reinterpret_cast<__m128i*>(idx),
                         _mm_madd_epi16(xy, _mm_set1_epi32(1 | (p << 16))));
         const __m128i p0 =
-            filter(tex + idx[0], p, _mm_shuffle_epi32(hw, 0x00), _mm_shuffle_epi32(fy, 0x00));
+            filter(columns + idx[0], _mm_shuffle_epi32(vw, 0x00), _mm_shuffle_epi32(fx, 0x00));
         const __m128i p1 =
-            filter(tex + idx[1], p, _mm_shuffle_epi32(hw, 0x55), _mm_shuffle_epi32(fy, 0x55));
+            filter(columns + idx[1], _mm_shuffle_epi32(vw, 0x55), _mm_shuffle_epi32(fx, 0x55));
         const __m128i p2 =
-            filter(tex + idx[2], p, _mm_shuffle_epi32(hw, 0xAA), _mm_shuffle_epi32(fy, 0xAA));
+            filter(columns + idx[2], _mm_shuffle_epi32(vw, 0xAA), _mm_shuffle_epi32(fx, 0xAA));
         const __m128i p3 =
-            filter(tex + idx[3], p, _mm_shuffle_epi32(hw, 0xFF), _mm_shuffle_epi32(fy, 0xFF));
+            filter(columns + idx[3], _mm_shuffle_epi32(vw, 0xFF), _mm_shuffle_epi32(fx, 0xFF));
         return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
     }
 };

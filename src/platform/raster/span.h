@@ -12,8 +12,8 @@ namespace brisko::raster {
 // Point sampling reads U / W in texels; bilinear reads it in 1/128 texel, shifted by the half
 // texel to the texel centres and by the one-texel border.
 struct SpanSetup {
-    const u32* texels = nullptr; // point: texel (0, 0); bilinear: the border texel (-1, -1)
-    int pitch = 0;               // texels per stored row
+    const u32* texels = nullptr; // point: texel (0, 0); bilinear: the columns entry (-1, -1)
+    int pitch = 0;               // texels (or entries) per stored row
     f32 minS = 0.0f;             // clamp limits of U / W and V / W
     f32 minT = 0.0f;
     f32 maxS = 0.0f;

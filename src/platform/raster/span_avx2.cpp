@@ -70,16 +70,10 @@ struct AffineStepper8 {
 
 // The SSSE3 filter, two pixels (k and k + 4) per register.
 struct BilinearSampler8 {
-    const u32* tex;
+    const u64* columns;
     int p;
-    explicit BilinearSampler8(const SpanSetup& st) : tex(st.texels), p(st.pitch) {}
-
-    __m128i quad_texels(i32 index) const {
-        const u32* t0 = tex + index;
-        const __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t0));
-        return _mm_castps_si128(
-            _mm_loadh_pi(_mm_castsi128_ps(q), reinterpret_cast<const __m64*>(t0 + p)));
-    }
+    explicit BilinearSampler8(const SpanSetup& st)
+        : columns(reinterpret_cast<const u64*>(st.texels)), p(st.pitch) {}
 
     __m256i sample(__m256 s, __m256 t) const {
         const __m256i fs = _mm256_cvttps_epi32(s);
@@ -92,41 +86,88 @@ struct BilinearSampler8 {
         const __m256i m127 = _mm256_set1_epi32(127);
         const __m256i fx = _mm256_and_si256(fs, m127);
         const __m256i fy = _mm256_and_si256(ft, m127);
-        const __m256i hw =
-            _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(128), fx), _mm256_slli_epi32(fx, 8));
-        const __m256i vw = _mm256_slli_epi32(fy, 8);
-
-        const __m256i pairs =
-            _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
-                             3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-        const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+        const __m256i vw =
+            _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(128), fy), _mm256_slli_epi32(fy, 8));
+        const __m256i hw = _mm256_slli_epi32(fx, 8);
         __m256i h[4];
         for (int k = 0; k < 4; ++k) {
-            __m256i q = _mm256_inserti128_si256(_mm256_castsi128_si256(quad_texels(idx[k])),
-                                                quad_texels(idx[k + 4]), 1);
-            q = _mm256_xor_si256(_mm256_shuffle_epi8(q, pairs), bias);
+            const __m256i q =
+                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(columns + idx[k + 4]),
+                                    reinterpret_cast<const __m128i*>(columns + idx[k]));
             const __m256i w = _mm256_shuffle_epi8(
-                hw, _mm256_set1_epi16(static_cast<i16>((4 * k) | ((4 * k + 1) << 8))));
+                vw, _mm256_set1_epi16(static_cast<i16>((4 * k) | ((4 * k + 1) << 8))));
             h[k] = _mm256_maddubs_epi16(w, q);
         }
-        const __m256i vw01 = _mm256_shuffle_epi8(
-            vw, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1,
+        const __m256i hw01 = _mm256_shuffle_epi8(
+            hw, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1,
                                  0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-        const __m256i vw23 = _mm256_shuffle_epi8(
-            vw, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
+        const __m256i hw23 = _mm256_shuffle_epi8(
+            hw, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
                                  8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
         const __m256i unbias = _mm256_set1_epi16(16384 + 64);
-        const __m256i top01 = _mm256_unpacklo_epi64(h[0], h[1]);
-        const __m256i bot01 = _mm256_unpackhi_epi64(h[0], h[1]);
-        const __m256i top23 = _mm256_unpacklo_epi64(h[2], h[3]);
-        const __m256i bot23 = _mm256_unpackhi_epi64(h[2], h[3]);
+        const __m256i left01 = _mm256_unpacklo_epi64(h[0], h[1]);
+        const __m256i right01 = _mm256_unpackhi_epi64(h[0], h[1]);
+        const __m256i left23 = _mm256_unpacklo_epi64(h[2], h[3]);
+        const __m256i right23 = _mm256_unpackhi_epi64(h[2], h[3]);
         const __m256i v01 =
-            _mm256_add_epi16(top01, _mm256_mulhrs_epi16(_mm256_sub_epi16(bot01, top01), vw01));
+            _mm256_add_epi16(left01, _mm256_mulhrs_epi16(_mm256_sub_epi16(right01, left01), hw01));
         const __m256i v23 =
-            _mm256_add_epi16(top23, _mm256_mulhrs_epi16(_mm256_sub_epi16(bot23, top23), vw23));
+            _mm256_add_epi16(left23, _mm256_mulhrs_epi16(_mm256_sub_epi16(right23, left23), hw23));
         // Lane 0 holds pixels 0..3, lane 1 pixels 4..7.
         return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(v01, unbias), 7),
                                    _mm256_srli_epi16(_mm256_add_epi16(v23, unbias), 7));
+    }
+};
+
+// Eight-pixel blend stages for the common pairs, same arithmetic as the four-pixel ones.
+inline __m256i div255_8(__m256i x) {
+    const __m256i r = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(r, _mm256_srli_epi16(r, 8)), 8);
+}
+
+inline __m256i broadcast_alpha8(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// Any four-pixel stage, applied to each half.
+template <class Blender> struct Split8 {
+    Blender narrow;
+    explicit Split8(const SpanSetup& st) : narrow(st) {}
+    __m256i apply(__m256i src, __m256i dst) const {
+        const __m128i lo = narrow.apply(_mm256_castsi256_si128(src), _mm256_castsi256_si128(dst));
+        const __m128i hi =
+            narrow.apply(_mm256_extracti128_si256(src, 1), _mm256_extracti128_si256(dst, 1));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+};
+
+struct Copy8 {
+    explicit Copy8(const SpanSetup&) {}
+    __m256i apply(__m256i src, __m256i) const {
+        return _mm256_and_si256(src, _mm256_set1_epi32(static_cast<int>(RGB_MASK)));
+    }
+};
+
+template <bool FULL> struct Alpha8 {
+    __m256i opacity16;
+    explicit Alpha8(const SpanSetup& st)
+        : opacity16(_mm256_set1_epi16(static_cast<i16>(st.opacity))) {}
+    __m256i apply(__m256i src, __m256i dst) const {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i slo = _mm256_unpacklo_epi8(src, zero);
+        __m256i shi = _mm256_unpackhi_epi8(src, zero);
+        if constexpr (!FULL) {
+            slo = div255_8(_mm256_mullo_epi16(slo, opacity16));
+            shi = div255_8(_mm256_mullo_epi16(shi, opacity16));
+        }
+        const __m256i inv = _mm256_set1_epi16(255);
+        const __m256i ilo = _mm256_sub_epi16(inv, broadcast_alpha8(slo));
+        const __m256i ihi = _mm256_sub_epi16(inv, broadcast_alpha8(shi));
+        const __m256i dlo = div255_8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), ilo));
+        const __m256i dhi = div255_8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), ihi));
+        const __m256i out =
+            _mm256_packus_epi16(_mm256_add_epi16(slo, dlo), _mm256_add_epi16(shi, dhi));
+        return _mm256_and_si256(out, _mm256_set1_epi32(static_cast<int>(RGB_MASK)));
     }
 };
 
@@ -139,11 +180,8 @@ template <class Stepper, class Blender> void span8(const SpanSetup& st, u32* row
         __m256 s;
         __m256 t;
         step.positions(s, t);
-        const __m256i src = sampler.sample(s, t);
-        __m128i* d0 = reinterpret_cast<__m128i*>(row + x);
-        __m128i* d1 = reinterpret_cast<__m128i*>(row + x + 4);
-        _mm_storeu_si128(d0, blender.apply(_mm256_castsi256_si128(src), _mm_loadu_si128(d0)));
-        _mm_storeu_si128(d1, blender.apply(_mm256_extracti128_si256(src, 1), _mm_loadu_si128(d1)));
+        __m256i* d = reinterpret_cast<__m256i*>(row + x);
+        _mm256_storeu_si256(d, blender.apply(sampler.sample(s, t), _mm256_loadu_si256(d)));
         step.next();
     }
     if (x < x1) {
@@ -156,11 +194,8 @@ template <class Stepper, class Blender> void span8(const SpanSetup& st, u32* row
         __m256 s;
         __m256 t;
         step.positions(s, t);
-        const __m256i src = sampler.sample(s, t);
-        __m128i* d0 = reinterpret_cast<__m128i*>(tmp);
-        __m128i* d1 = reinterpret_cast<__m128i*>(tmp + 4);
-        _mm_store_si128(d0, blender.apply(_mm256_castsi256_si128(src), _mm_load_si128(d0)));
-        _mm_store_si128(d1, blender.apply(_mm256_extracti128_si256(src, 1), _mm_load_si128(d1)));
+        __m256i* d = reinterpret_cast<__m256i*>(tmp);
+        _mm256_store_si256(d, blender.apply(sampler.sample(s, t), _mm256_load_si256(d)));
         for (int k = 0; k < n; ++k) {
             row[x + k] = tmp[k];
         }
@@ -170,21 +205,21 @@ template <class Stepper, class Blender> void span8(const SpanSetup& st, u32* row
 template <class Stepper> SpanFn span8_for(SpanBlend blend) {
     switch (blend) {
     case SpanBlend::Copy:
-        return &span8<Stepper, CopyBlend>;
+        return &span8<Stepper, Copy8>;
     case SpanBlend::CopyKeyed:
-        return &span8<Stepper, CopyKeyedBlend>;
+        return &span8<Stepper, Split8<CopyKeyedBlend>>;
     case SpanBlend::Alpha:
-        return &span8<Stepper, AlphaBlend<false>>;
+        return &span8<Stepper, Alpha8<false>>;
     case SpanBlend::AlphaFull:
-        return &span8<Stepper, AlphaBlend<true>>;
+        return &span8<Stepper, Alpha8<true>>;
     case SpanBlend::Add:
-        return &span8<Stepper, AddBlend<false>>;
+        return &span8<Stepper, Split8<AddBlend<false>>>;
     case SpanBlend::AddFull:
-        return &span8<Stepper, AddBlend<true>>;
+        return &span8<Stepper, Split8<AddBlend<true>>>;
     case SpanBlend::Generic:
         break;
     }
-    return &span8<Stepper, GenericBlend>;
+    return &span8<Stepper, Split8<GenericBlend>>;
 }
 
 } // namespace

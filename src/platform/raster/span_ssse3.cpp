@@ -14,12 +14,13 @@ namespace {
 
 #include "platform/raster/span_kernels.inl"
 
-// Same positions, clamps and 7-bit fractions as the SSE2 filter. The horizontal step runs on
-// bytes: texels biased to signed bytes times (128 - fx, fx), then the vertical step on words.
+// Same positions, clamps and arithmetic as the SSE2 filter. The vertical step runs on the
+// biased bytes of the column entries times (128 - fy, fy), the horizontal one on words.
 struct BilinearSampler {
-    const u32* tex;
+    const u64* columns;
     int p;
-    explicit BilinearSampler(const SpanSetup& st) : tex(st.texels), p(st.pitch) {}
+    explicit BilinearSampler(const SpanSetup& st)
+        : columns(reinterpret_cast<const u64*>(st.texels)), p(st.pitch) {}
 
     __m128i sample(__m128 s, __m128 t) const {
         const __m128i fs = _mm_cvttps_epi32(s);
@@ -33,38 +34,31 @@ struct BilinearSampler {
         const __m128i m127 = _mm_set1_epi32(127);
         const __m128i fx = _mm_and_si128(fs, m127);
         const __m128i fy = _mm_and_si128(ft, m127);
-        // Per pixel the byte pair (128 - fx, fx) and the word fy * 256.
-        const __m128i hw =
-            _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), fx), _mm_slli_epi32(fx, 8));
-        const __m128i vw = _mm_slli_epi32(fy, 8);
-
-        const __m128i pairs = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-        const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+        // Per pixel the byte pair (128 - fy, fy) and the word fx * 256.
+        const __m128i vw =
+            _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), fy), _mm_slli_epi32(fy, 8));
+        const __m128i hw = _mm_slli_epi32(fx, 8);
         __m128i h[4];
         for (int k = 0; k < 4; ++k) {
-            const u32* t0 = tex + idx[k];
-            __m128i q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t0));
-            q = _mm_castps_si128(
-                _mm_loadh_pi(_mm_castsi128_ps(q), reinterpret_cast<const __m64*>(t0 + p)));
-            q = _mm_xor_si128(_mm_shuffle_epi8(q, pairs), bias);
+            const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + idx[k]));
             const __m128i w = _mm_shuffle_epi8(
-                hw, _mm_set1_epi16(static_cast<i16>((4 * k) | ((4 * k + 1) << 8))));
-            // 128 * texel - 16384 per channel; top row in the low half, bottom in the high.
+                vw, _mm_set1_epi16(static_cast<i16>((4 * k) | ((4 * k + 1) << 8))));
+            // 128 * texel - 16384 per channel; left column in the low half, right in the high.
             h[k] = _mm_maddubs_epi16(w, q);
         }
-        const __m128i vw01 =
-            _mm_shuffle_epi8(vw, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-        const __m128i vw23 = _mm_shuffle_epi8(
-            vw, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+        const __m128i hw01 =
+            _mm_shuffle_epi8(hw, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+        const __m128i hw23 = _mm_shuffle_epi8(
+            hw, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
         const __m128i unbias = _mm_set1_epi16(16384 + 64);
-        const __m128i top01 = _mm_unpacklo_epi64(h[0], h[1]);
-        const __m128i bot01 = _mm_unpackhi_epi64(h[0], h[1]);
-        const __m128i top23 = _mm_unpacklo_epi64(h[2], h[3]);
-        const __m128i bot23 = _mm_unpackhi_epi64(h[2], h[3]);
+        const __m128i left01 = _mm_unpacklo_epi64(h[0], h[1]);
+        const __m128i right01 = _mm_unpackhi_epi64(h[0], h[1]);
+        const __m128i left23 = _mm_unpacklo_epi64(h[2], h[3]);
+        const __m128i right23 = _mm_unpackhi_epi64(h[2], h[3]);
         const __m128i v01 =
-            _mm_add_epi16(top01, _mm_mulhrs_epi16(_mm_sub_epi16(bot01, top01), vw01));
+            _mm_add_epi16(left01, _mm_mulhrs_epi16(_mm_sub_epi16(right01, left01), hw01));
         const __m128i v23 =
-            _mm_add_epi16(top23, _mm_mulhrs_epi16(_mm_sub_epi16(bot23, top23), vw23));
+            _mm_add_epi16(left23, _mm_mulhrs_epi16(_mm_sub_epi16(right23, left23), hw23));
         return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(v01, unbias), 7),
                                 _mm_srli_epi16(_mm_add_epi16(v23, unbias), 7));
     }
