@@ -236,7 +236,7 @@ TEST_F(ArchiveTest, DamagedDirectoryIsFatalWithoutReadingOutsideTheFile) {
         many[14] = 0x7F;
         cases.emplace_back("count 32767", many);
         auto noEnd = std::vector<u8>(good.begin(), good.begin() + 30);
-        noEnd.resize(noEnd.size() + 5, 'x');
+        noEnd.insert(noEnd.end(), 5, u8{'x'});
         cases.emplace_back("name without terminator", noEnd);
         auto beyond = good;
         beyond.resize(beyond.size() - 1); // the last member loses its last byte
