@@ -20,8 +20,7 @@ std::vector<u8> pack_build(const std::vector<std::vector<u8>>& entries, int leve
 
 // Writes an archive file; with `packed` every member is stored as a one-entry pack.
 // False (with a message in *error when given) when the file cannot be written.
-bool archive_write(const std::string& path, const std::string& description, bool packed,
-                   int level, const std::vector<ArchiveMemberData>& members,
-                   std::string* error = nullptr);
+bool archive_write(const std::string& path, const std::string& description, bool packed, int level,
+                   const std::vector<ArchiveMemberData>& members, std::string* error = nullptr);
 
 } // namespace brisko

@@ -47,10 +47,10 @@ enum class EventKind : u8 {
 
 struct Event {
     EventKind kind = EventKind::Quit;
-    int code = 0;   // key scan code, mouse or joystick button (from 1)
-    int x = 0;      // mouse position in logical pixels
+    int code = 0; // key scan code, mouse or joystick button (from 1)
+    int x = 0;    // mouse position in logical pixels
     int y = 0;
-    int value = 0;  // joystick axis
+    int value = 0; // joystick axis
 };
 
 bool poll_event(Event& event);

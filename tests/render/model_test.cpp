@@ -43,8 +43,10 @@ TEST_F(ModelOps, RotatesAboutXThenYThenZ) {
         f32 ax, ay, az;
         f32 x, y, z; // where (0, 1, 0) goes
     };
-    const Case cases[] = {{half, 0, 0, 0, 0, 1},    {0, 0, half, -1, 0, 0},
-                          {half, half, 0, 1, 0, 0}, {0, half, half, -1, 0, 0},
+    const Case cases[] = {{half, 0, 0, 0, 0, 1},
+                          {0, 0, half, -1, 0, 0},
+                          {half, half, 0, 1, 0, 0},
+                          {0, half, half, -1, 0, 0},
                           {half, 0, half, 0, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.ax << " " << c.ay << " " << c.az);

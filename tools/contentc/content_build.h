@@ -45,4 +45,5 @@ std::vector<std::pair<std::string, ContentGenerator>> content_generators();
 } // namespace brisko::tools
 
 #define BRISKO_CONTENT_GENERATOR(name, function)                                                   \
-    static const ::brisko::tools::ContentRegistrar brisko_content_registrar_##function(name, function)
+    static const ::brisko::tools::ContentRegistrar brisko_content_registrar_##function(name,       \
+                                                                                       function)
