@@ -144,6 +144,8 @@ std::vector<u8> crash() {
     for (f64& v : s) {
         v = dsp_soft_clip(v * 1.4);
     }
+    // Takes the sizzle off the clipped hit, which would otherwise read as a click.
+    signal_filter(s, biquad_lowpass(6500.0 / RATE, 0.7));
     signal_fade(s, 0, samples_of(0.3));
     return finish_one_shot(std::move(s), 0.8);
 }
