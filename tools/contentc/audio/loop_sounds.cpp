@@ -147,11 +147,12 @@ std::vector<u8> wheel_spin() {
     }
     for (std::size_t i = 0; i < s.size(); ++i) {
         const f64 pos = static_cast<f64>(i) / length; // 0..1 over the loop
-        // Phase in cycles: 1100 whole cycles plus periodic frequency wobble (+-70 Hz).
-        const f64 fm = 18.0 * dsp_sin(pos * 3 + phases[0]) + 4.0 * dsp_sin(pos * 7 + phases[1]);
+        // Phase in cycles: 1100 whole cycles plus a periodic waver of about +-60 Hz.
+        const f64 fm = 2.5 * dsp_sin(pos * 3 + phases[0]) + 1.0 * dsp_sin(pos * 7 + phases[1]) +
+                       0.4 * dsp_sin(pos * 13 + phases[2]);
         const f64 squeal = 1100.0 * pos + fm;
         const f64 amp = 0.7 + 0.3 * wobble(phases, cycles, 3, pos);
-        s[i] = amp * (0.55 * dsp_sin(squeal) + 0.18 * dsp_sin(2 * squeal) +
+        s[i] = amp * (0.7 * dsp_sin(squeal) + 0.18 * dsp_sin(2 * squeal) +
                       0.12 * dsp_sin(1617.0 * pos + 1.47 * fm)) +
                (0.5 + 0.5 * amp) * 0.9 * hiss[i] + 0.6 * scrub[i];
     }

@@ -384,6 +384,7 @@ S3mSong tune_song() {
     song.title = "Metroplex";
     song.speed = 6;
     song.tempo = 140;
+    song.masterVolume = 60;
     song.channels = CHANNELS;
     song.pannings.assign(std::begin(PANNINGS), std::end(PANNINGS));
     song.samples = tune_instruments();
