@@ -1,6 +1,10 @@
-// JC codec against zlib (raw deflate, so neither side pays for a wrapper checksum) on the
-// generated content corpus: a size table first, then decode and encode throughput over the
-// whole corpus. Only files that compress enter the throughput runs of both sides alike.
+// JC codec against zlib (raw deflate, so neither side pays for a wrapper checksum) on a
+// corpus of game data: a size table first, then decode and encode throughput over the whole
+// corpus. Files that do not compress are copied by both sides alike.
+//
+// The corpus is the members of the built archives in the "Data" directory beside this
+// program, or the directory given by --corpus=DIR or BRISKO_CODEC_CORPUS (archives or loose
+// member files); --corpus=synthetic, or no data found, takes the generated stand-in.
 
 #include "archive/jc_codec.h"
 #include "codec_corpus.h"
@@ -12,9 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace brisko {
 namespace {
+
+std::vector<CorpusFile> g_corpus;
 
 std::vector<std::uint8_t> zlib_deflate(const std::vector<std::uint8_t>& in, int level) {
     z_stream z{};
@@ -43,8 +51,7 @@ bool zlib_inflate(const std::vector<std::uint8_t>& in, std::uint8_t* out, std::s
 }
 
 const std::vector<CorpusFile>& corpus() {
-    static const std::vector<CorpusFile> files = codec_corpus();
-    return files;
+    return g_corpus;
 }
 
 std::size_t corpus_bytes() {
@@ -65,6 +72,8 @@ const char* kind_name(CorpusKind kind) {
         return "table";
     case CorpusKind::Text:
         return "text";
+    case CorpusKind::Music:
+        return "music";
     }
     return "?";
 }
@@ -74,11 +83,20 @@ std::size_t jc_size(const CorpusFile& f, int level) {
     return block.empty() ? f.bytes.size() : block.size();
 }
 
+// JPEGs, and any member whose zlib -9 output is not clearly smaller, hardly compress on
+// either side and stay out of the mean.
+bool compressible(const CorpusFile& f, std::size_t zlib9) {
+    return f.kind != CorpusKind::Jpeg &&
+           static_cast<double>(zlib9) < 0.95 * static_cast<double>(f.bytes.size());
+}
+
 void print_size_table() {
-    std::printf("%-12s %-8s %8s %8s %8s %8s %8s %8s %7s\n", "file", "kind", "bytes", "jc0", "jc4",
+    std::printf("%-34s %-7s %8s %8s %8s %8s %8s %8s %7s\n", "file", "kind", "bytes", "jc0", "jc4",
                 "jc8", "zlib6", "zlib9", "jc8/z9");
     double logSum = 0.0;
     int counted = 0;
+    double tableLogSum = 0.0;
+    int tables = 0;
     std::size_t sums[6] = {};
     for (const CorpusFile& f : corpus()) {
         const std::size_t sizes[6] = {f.bytes.size(),
@@ -88,22 +106,29 @@ void print_size_table() {
                                       std::min(f.bytes.size(), zlib_deflate(f.bytes, 6).size()),
                                       std::min(f.bytes.size(), zlib_deflate(f.bytes, 9).size())};
         const double ratio = static_cast<double>(sizes[3]) / static_cast<double>(sizes[5]);
-        if (f.kind != CorpusKind::Jpeg) {
+        const bool counts = compressible(f, sizes[5]);
+        if (counts) {
             logSum += std::log(ratio);
             ++counted;
+            if (f.kind == CorpusKind::Table) {
+                tableLogSum += std::log(ratio);
+                ++tables;
+            }
         }
         for (int i = 0; i < 6; ++i) {
             sums[i] += sizes[i];
         }
-        std::printf("%-12s %-8s %8zu %8zu %8zu %8zu %8zu %8zu %7.3f\n", f.name.c_str(),
+        std::printf("%-34s %-7s %8zu %8zu %8zu %8zu %8zu %8zu %7.3f%s\n", f.name.c_str(),
                     kind_name(f.kind), sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5],
-                    ratio);
+                    ratio, counts ? "" : " (not in mean)");
     }
-    std::printf("%-12s %-8s %8zu %8zu %8zu %8zu %8zu %8zu %7.3f\n", "total", "", sums[0], sums[1],
+    std::printf("%-34s %-7s %8zu %8zu %8zu %8zu %8zu %8zu %7.3f\n", "total", "", sums[0], sums[1],
                 sums[2], sums[3], sums[4], sums[5],
                 static_cast<double>(sums[3]) / static_cast<double>(sums[5]));
-    std::printf("geometric mean of jc8/zlib9 over pictures, tables and text: %.4f\n\n",
-                std::exp(logSum / counted));
+    std::printf("geometric mean of jc8/zlib9 over %d compressible files: %.4f", counted,
+                counted > 0 ? std::exp(logSum / counted) : 0.0);
+    std::printf("; over the %d binary tables among them: %.4f\n\n", tables,
+                tables > 0 ? std::exp(tableLogSum / tables) : 0.0);
 }
 
 void BM_JcDecode(benchmark::State& state) {
@@ -182,6 +207,38 @@ BENCHMARK(BM_ZlibDeflate)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 } // namespace brisko
 
 int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::string source;
+    if (const char* env = std::getenv("BRISKO_CODEC_CORPUS")) {
+        source = env;
+    }
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--corpus=", 0) == 0) {
+            source = arg.substr(9);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    if (source.empty()) {
+        std::error_code error;
+        const fs::path self = fs::canonical("/proc/self/exe", error);
+        source = (self.parent_path() / "Data").string();
+    }
+    if (source != "synthetic") {
+        brisko::g_corpus = brisko::codec_corpus_load(source);
+    }
+    if (brisko::g_corpus.empty()) {
+        if (source != "synthetic") {
+            std::printf("no game data in %s: using the generated corpus\n", source.c_str());
+        }
+        source = "synthetic";
+        brisko::g_corpus = brisko::codec_corpus();
+    }
+    std::printf("corpus: %s (%zu files, %zu bytes)\n", source.c_str(), brisko::g_corpus.size(),
+                brisko::corpus_bytes());
     brisko::print_size_table();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -1,8 +1,14 @@
 #include "codec_corpus.h"
 
+#include "archive/archive_format.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace brisko {
 
@@ -314,6 +320,164 @@ std::vector<CorpusFile> codec_corpus() {
     const std::string config = config_text();
     files.push_back({"cars.cfg", CorpusKind::Text, {config.begin(), config.end()}});
     return files;
+}
+
+namespace {
+
+std::string lower_extension(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    for (char& c : ext) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ext;
+}
+
+// Kinds by content rather than by name: some pictures are stored without an extension.
+CorpusKind kind_of(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return CorpusKind::Picture;
+    }
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        return CorpusKind::Jpeg;
+    }
+    const std::string ext = lower_extension(name);
+    if (ext == "txt" || ext == "cfg" || ext == "ini") {
+        return CorpusKind::Text;
+    }
+    if (ext == "s3m") {
+        return CorpusKind::Music;
+    }
+    return CorpusKind::Table;
+}
+
+// The game data holds hundreds of tiny glyph pictures and a hundred JPEG tiles; the corpus
+// takes the pictures and tables of a useful size, every car file, and a few JPEGs, so that no
+// one kind of member swamps the mean.
+std::vector<CorpusFile> codec_corpus_select(std::vector<CorpusFile> all) {
+    constexpr std::size_t MIN_BYTES = 8192;
+    constexpr int MAX_JPEGS = 4;
+    std::sort(all.begin(), all.end(),
+              [](const CorpusFile& a, const CorpusFile& b) { return a.name < b.name; });
+    std::vector<CorpusFile> chosen;
+    int jpegs = 0;
+    for (CorpusFile& f : all) {
+        const std::string ext = lower_extension(f.name);
+        if (ext == "wav") {
+            continue;
+        }
+        if (f.kind == CorpusKind::Jpeg) {
+            if (jpegs++ < MAX_JPEGS && f.bytes.size() >= 4096) {
+                chosen.push_back(std::move(f));
+            } else {
+                --jpegs;
+            }
+            continue;
+        }
+        if (f.bytes.size() >= MIN_BYTES || ext == "cpd") {
+            chosen.push_back(std::move(f));
+        }
+    }
+    return chosen;
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reads a text field: up to NUL or LF; CR ends it too and takes the byte after it.
+bool read_text(const std::vector<std::uint8_t>& f, std::size_t& at, std::string& out) {
+    out.clear();
+    while (at < f.size()) {
+        const std::uint8_t c = f[at++];
+        if (c == 0 || c == '\n') {
+            return true;
+        }
+        if (c == '\r') {
+            ++at;
+            return true;
+        }
+        out.push_back(static_cast<char>(c));
+    }
+    return false;
+}
+
+void load_archive(const std::filesystem::path& path, std::vector<CorpusFile>& out) {
+    const std::vector<std::uint8_t> f = read_file(path);
+    std::size_t at = 0;
+    std::string text;
+    if (!read_text(f, at, text) || text != ARCHIVE_MAGIC || at + 2 > f.size()) {
+        return;
+    }
+    const auto count = static_cast<std::int16_t>(f[at] | f[at + 1] << 8);
+    at += 2;
+    if (!read_text(f, at, text) || (at += 4) > f.size() || !read_text(f, at, text) ||
+        at >= f.size()) {
+        return;
+    }
+    const bool packed = f[at++] != 0;
+    const std::string prefix = path.stem().string() + "/";
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        if (!read_text(f, at, name) || at + 12 > f.size()) {
+            return;
+        }
+        const std::uint32_t size = get_u32(&f[at]);
+        const std::uint32_t stored = get_u32(&f[at + 4]);
+        const std::uint32_t offset = get_u32(&f[at + 8]);
+        at += 12;
+        std::vector<std::uint8_t> bytes(size);
+        if (!packed) {
+            if (!archive_member_in_file(offset, size, f.size())) {
+                return;
+            }
+            std::memcpy(bytes.data(), &f[offset], size);
+        } else {
+            if (!archive_member_in_file(offset, stored, f.size()) || stored < PACK_ENTRY_HEADER) {
+                return;
+            }
+            const std::uint8_t* entry = &f[offset];
+            const std::uint32_t length = get_u32(entry);
+            const std::uint32_t entryStored = get_u32(entry + 4);
+            if (length != size ||
+                !pack_entry_check(length, entryStored, stored - PACK_ENTRY_HEADER) ||
+                !pack_entry_decode(entry + PACK_ENTRY_HEADER, entryStored, bytes.data(), length)) {
+                return;
+            }
+        }
+        const CorpusKind kind = kind_of(name, bytes);
+        out.push_back({prefix + name, kind, std::move(bytes)});
+    }
+}
+
+} // namespace
+
+std::vector<CorpusFile> codec_corpus_load(const std::string& dataDir) {
+    namespace fs = std::filesystem;
+    std::vector<CorpusFile> all;
+    std::error_code error;
+    if (!fs::is_directory(dataDir, error)) {
+        return all;
+    }
+    bool archives = false;
+    for (const fs::directory_entry& e : fs::directory_iterator(dataDir, error)) {
+        if (e.is_regular_file() && lower_extension(e.path().string()) == "zeb") {
+            archives = true;
+            load_archive(e.path(), all);
+        }
+    }
+    if (!archives) {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dataDir, error)) {
+            if (e.is_regular_file() && lower_extension(e.path().string()) != "zeb") {
+                std::vector<std::uint8_t> bytes = read_file(e.path());
+                const std::string name = fs::relative(e.path(), dataDir).string();
+                const CorpusKind kind = kind_of(name, bytes);
+                all.push_back({name, kind, std::move(bytes)});
+            }
+        }
+    }
+    return codec_corpus_select(std::move(all));
 }
 
 } // namespace brisko
