@@ -88,6 +88,36 @@ TEST_F(Startup, DialogChangesAreRememberedInConfigDat) {
     EXPECT_FLOAT_EQ(screenInfo.ui_scale, 1.25f);
 }
 
+TEST_F(Startup, DamagedConfigDatGivesUsableChoices) {
+    struct Case {
+        std::vector<u8> bytes;
+        int width; // the mode the dialog starts on
+        bool force60;
+    };
+    const Case cases[] = {
+        {{}, 640, true},            // empty: first mode, box ticked
+        {{0}, 640, true},           // too short to hold both bytes
+        {{1, 9}, 640, true},        // index beyond the list: first entry
+        {{0, 1, 7, 7}, 800, false}, // longer than two bytes: the first two count
+        {{200, 255}, 640, true},    // any non-zero box byte ticks it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        headless_reset();
+        headless_set_program_dir(dir_.string());
+        headless_set_display_modes({{640, 480, 32, 60}, {800, 600, 32, 60}});
+        ASSERT_TRUE(file_write_all("config.dat", c.bytes.data(), c.bytes.size()));
+        click(FULLSCREEN_X, BUTTONS_Y);
+        headless_script(30, Event{EventKind::Quit, 0, 0, 0, 0});
+        EXPECT_EQ(program_run(), 0);
+        // The forced refresh shows as a vsync request for the full screen.
+        const std::string opened = "window_open " + std::to_string(c.width) + "x" +
+                                   std::to_string(c.width * 3 / 4) + " fullscreen" +
+                                   (c.force60 ? " vsync" : "") + " BRISKO ";
+        EXPECT_TRUE(logged(opened)) << opened;
+    }
+}
+
 TEST_F(Startup, ExitButtonEndsTheProgram) {
     click(EXIT_X, BUTTONS_Y);
     EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(0), "");
