@@ -99,6 +99,7 @@ bool quadscene_parse(const std::vector<u8>& bytes, QuadScene& scene, std::string
         }
         in.at += count * 3;
         scene.textures.push_back(raster::texture_make(texels.data(), tw, th, keyed, key));
+        scene.keyXrgb.push_back(key);
     }
 
     if (frameCount > (bytes.size() - in.at) / FRAME_HEADER_SIZE) {

@@ -15,6 +15,7 @@ struct QuadScene {
     int height = 0; // pixels
     u32 clearXrgb = 0;
     std::vector<raster::Texture> textures;
+    std::vector<u32> keyXrgb;                          // per texture, meaningful when it is keyed
     std::vector<std::vector<raster::QuadCall>> frames; // calls point into textures
 };
 

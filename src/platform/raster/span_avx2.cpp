@@ -83,6 +83,8 @@ struct BilinearSampler8 {
         alignas(32) i32 idx[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                            _mm256_madd_epi16(xy, _mm256_set1_epi32(1 | (p << 16))));
+        // Read the indices back from memory: plain loads are cheaper than lane extracts.
+        __asm__ volatile("" : : "m"(idx));
         const __m256i m127 = _mm256_set1_epi32(127);
         const __m256i fx = _mm256_and_si256(fs, m127);
         const __m256i fy = _mm256_and_si256(ft, m127);
