@@ -31,7 +31,7 @@ struct LevelParams {
 
 LevelParams level_params(int level) {
     constexpr LevelParams PARAMS[9] = {{4, 32},   {6, 48},   {8, 64},   {12, 96}, {16, 128},
-                                       {24, 160}, {32, 192}, {32, 256}, {32, 320}};
+                                       {24, 160}, {32, 192}, {32, 256}, {32, 192}};
     return PARAMS[level >= 0 && level <= 8 ? level : 8];
 }
 
@@ -178,6 +178,14 @@ u32 repeat_cost(u32 length) {
     return 4 + jc_gamma_bits(length);
 }
 
+// Lengths the parse weighs for one match: every length up to DENSE_LENGTHS, then only the
+// longest, since a long match cut short rarely pays and each weighed length costs time.
+constexpr u32 DENSE_LENGTHS = 32;
+
+inline u32 next_length(u32 len, u32 top) {
+    return len < DENSE_LENGTHS || len == top ? len + 1 : std::min(top, len + 8);
+}
+
 struct WidthRun {
     u32 start; // slice index of the run's first literal
     u32 width;
@@ -285,7 +293,8 @@ private:
                     skipUntil = i + repLength;
                     continue;
                 }
-                for (u32 len = 2; len <= repLength; ++len) {
+                for (u32 len = 2; len <= repLength;
+                     len = next_length(len, static_cast<u32>(repLength))) {
                     relax(i + len, base + repeat_cost(len), i, JcTokenKind::Repeat, len, 0, rep);
                 }
             }
@@ -313,7 +322,8 @@ private:
                 const u32 add = jc_length_addition(distance);
                 const u32 offsetCost =
                     base + 2 + jc_gamma_bits((static_cast<u64>(distance) >> index_) + 3) + index_;
-                for (u32 len = std::max(covered + 1, add + 2); len <= top; ++len) {
+                for (u32 len = std::max(covered + 1, add + 2); len <= top;
+                     len = next_length(len, top)) {
                     relax(i + len, offsetCost + jc_gamma_bits(len - add), i, JcTokenKind::Long, len,
                           distance, distance);
                 }
