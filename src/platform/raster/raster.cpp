@@ -91,14 +91,15 @@ Plane plane_make(f64 fa, f64 fb, f64 fc, f64 e1x, f64 e1y, f64 e2x, f64 e2y, f64
 // Largest gap between straight-line and true perspective positions over a run of the affine
 // routines: for u = U / W, |u''| <= 2 |W'| |u'| / W, and the gap over a run of length L is at
 // most L^2 / 8 |u''|.
-f64 affine_error(const Plane& pu, const Plane& pw, const Corner* const v[3], bool useV) {
+f64 affine_error(const Plane& pu, const Plane& pw, const Corner* const v[3], bool useV,
+                 int runPixels) {
     f64 wmin = v[0]->w;
     f64 smax = 0.0;
     for (int k = 0; k < 3; ++k) {
         wmin = std::min(wmin, v[k]->w);
         smax = std::max(smax, std::fabs((useV ? v[k]->v : v[k]->u) / v[k]->w));
     }
-    const f64 run = AFFINE_RUN - 1;
+    const f64 run = runPixels - 1;
     const f64 dw = std::fabs(pw.dx) / wmin;
     const f64 slope = (std::fabs(pu.dx) + smax * std::fabs(pw.dx)) / wmin;
     return run * run / 4.0 * dw * slope;
@@ -179,9 +180,16 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
     const Plane pu = plane_make(a.u, b.u, c.u, e1x, e1y, e2x, e2y, det);
     const Plane pv = plane_make(a.v, b.v, c.v, e1x, e1y, e2x, e2y, det);
     const Plane pw = plane_make(a.w, b.w, c.w, e1x, e1y, e2x, e2y, det);
-    const bool straight =
-        affine_error(pu, pw, v, false) <= tolerance && affine_error(pv, pw, v, true) <= tolerance;
-    const SpanFn fn = straight ? fns.affine : fns.perspective;
+    // The longest run that keeps within the tolerance, else a divide per pixel.
+    SpanFn fn = fns.perspective;
+    for (int run = MAX_AFFINE_RUN; run >= 16; run /= 2) {
+        if (affine_error(pu, pw, v, false, run) <= tolerance &&
+            affine_error(pv, pw, v, true, run) <= tolerance) {
+            st.run = run;
+            fn = fns.affine;
+            break;
+        }
+    }
     st.dUdx = static_cast<f32>(pu.dx);
     st.dVdx = static_cast<f32>(pv.dx);
     st.dWdx = static_cast<f32>(pw.dx);

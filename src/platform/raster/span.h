@@ -24,6 +24,7 @@ struct SpanSetup {
     f32 rowU = 0.0f; // at the centre of pixel 0 of the current row
     f32 rowV = 0.0f;
     f32 rowW = 0.0f;
+    int run = 16; // pixels per affine run, 8 to MAX_AFFINE_RUN, a multiple of 8
     u32 opacity = 255;
     u8 blendSrc = 5;
     u8 blendDst = 6;
@@ -33,9 +34,9 @@ struct SpanSetup {
 using SpanFn = void (*)(const SpanSetup& setup, u32* row, int x0, int x1);
 
 // Pixels between exact perspective positions in the affine routines.
-constexpr int AFFINE_RUN = 16;
+constexpr int MAX_AFFINE_RUN = 64;
 
-// Both routines for a call: exact position per pixel, and exact every AFFINE_RUN pixels with
+// Both routines for a call: exact position per pixel, and exact every setup.run pixels with
 // straight lines between. Null when the call cannot change any pixel.
 struct SpanPair {
     SpanFn perspective = nullptr;

@@ -3,12 +3,16 @@
 // copies never meet at link time.
 
 constexpr u32 RGB_MASK = 0x00FFFFFFu;
-// 1 / (n - 1) for a run of n pixels (0 for a single pixel).
-constexpr f32 RUN_RECIPROCAL[AFFINE_RUN + 1] = {0.0f,        0.0f,        1.0f,        1.0f / 2.0f,
-                                                1.0f / 3.0f, 1.0f / 4.0f, 1.0f / 5.0f, 1.0f / 6.0f,
-                                                1.0f / 7.0f, 1.0f / 8.0f, 1.0f / 9.0f, 1.0f / 10.0f,
-                                                1.0f / 11.0f, 1.0f / 12.0f, 1.0f / 13.0f,
-                                                1.0f / 14.0f, 1.0f / 15.0f};
+// 1 / (n - 1) for a run of n pixels (0 for a single pixel), rounded once at compile time.
+struct RunReciprocals {
+    f32 value[MAX_AFFINE_RUN + 1] = {};
+    constexpr RunReciprocals() {
+        for (int n = 2; n <= MAX_AFFINE_RUN; ++n) {
+            value[n] = 1.0f / static_cast<f32>(n - 1);
+        }
+    }
+};
+constexpr RunReciprocals RUN_RECIPROCAL;
 
 // Sample positions of four neighbouring pixels, clamped to the texture. A true divide per
 // pixel keeps the interpolation exactly perspective-correct. NaN lanes (outside the
@@ -36,7 +40,7 @@ struct PerspectiveStepper {
     void next() { fx = _mm_add_ps(fx, _mm_set1_ps(4.0f)); }
 };
 
-// Exact positions every AFFINE_RUN pixels and straight lines between them; used only where
+// Exact positions every setup.run pixels and straight lines between them; used only where
 // the triangle's perspective keeps that within a fraction of a texel. Each position is
 // start + step * k for its pixel k of the run, so wider routines can give the same values.
 struct AffineStepper {
@@ -48,12 +52,14 @@ struct AffineStepper {
     __m128 k = _mm_setzero_ps(); // pixel numbers within the run
     int x;
     int x1;
+    int run;
     int left = 0; // pixels left in the current run
 
-    AffineStepper(const SpanSetup& st, int x0, int end) : exact(st, x0, end), x(x0), x1(end) {}
+    AffineStepper(const SpanSetup& st, int x0, int end)
+        : exact(st, x0, end), x(x0), x1(end), run(st.run) {}
 
     void start_run() {
-        const int n = x1 - x < AFFINE_RUN ? x1 - x : AFFINE_RUN;
+        const int n = x1 - x < run ? x1 - x : run;
         const int last = n > 1 ? x + n - 1 : x;
         exact.fx = _mm_setr_ps(static_cast<f32>(x), static_cast<f32>(last), 0.0f, 0.0f);
         __m128 es;
@@ -63,7 +69,7 @@ struct AffineStepper {
         alignas(16) f32 tv[4];
         _mm_store_ps(sv, es);
         _mm_store_ps(tv, et);
-        const f32 inv = RUN_RECIPROCAL[n];
+        const f32 inv = RUN_RECIPROCAL.value[n];
         s0 = _mm_set1_ps(sv[0]);
         t0 = _mm_set1_ps(tv[0]);
         ds = _mm_set1_ps((sv[1] - sv[0]) * inv);
