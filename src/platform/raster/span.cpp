@@ -121,11 +121,15 @@ SpanPair span_select(const QuadCall& call) {
     if (!blend_choose(call, blend)) {
         return {};
     }
-    if (!call.bilinear) {
-        return span_pair<PointSampler>(blend);
-    }
     static const SimdLevel detected = detected_level();
     const SimdLevel level = std::min(detected, level_limit());
+    if (!call.bilinear) {
+        if (level == SimdLevel::Avx2) {
+            const SpanFn fn = span_point_avx2(blend);
+            return {fn, fn};
+        }
+        return span_pair<PointSampler>(blend);
+    }
     if (level == SimdLevel::Avx2) {
         return span_bilinear_avx2(blend);
     }

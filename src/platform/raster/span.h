@@ -50,5 +50,7 @@ enum class SpanBlend : u8 { Copy, CopyKeyed, Alpha, AlphaFull, Add, AddFull, Gen
 SpanPair span_bilinear_ssse3(SpanBlend blend);
 // The same for AVX2, eight pixels at a time.
 SpanPair span_bilinear_avx2(SpanBlend blend);
+// Point sampling with AVX2 (a divide per pixel, so one routine).
+SpanFn span_point_avx2(SpanBlend blend);
 
 } // namespace brisko::raster

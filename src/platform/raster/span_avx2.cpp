@@ -121,6 +121,26 @@ struct BilinearSampler8 {
     }
 };
 
+// Nearest texel of eight pixels; same positions and indices as PointSampler.
+struct PointSampler8 {
+    const int* texels;
+    int p;
+    explicit PointSampler8(const SpanSetup& st)
+        : texels(reinterpret_cast<const int*>(st.texels)), p(st.pitch) {}
+
+    __m256i sample(__m256 s, __m256 t) const {
+        const __m256i xy =
+            _mm256_or_si256(_mm256_cvttps_epi32(s), _mm256_slli_epi32(_mm256_cvttps_epi32(t), 16));
+        alignas(32) i32 idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+                           _mm256_madd_epi16(xy, _mm256_set1_epi32(1 | (p << 16))));
+        __asm__ volatile("" : : "m"(idx));
+        // Eight plain loads beat a gather on the processors measured.
+        return _mm256_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]],
+                                 texels[idx[4]], texels[idx[5]], texels[idx[6]], texels[idx[7]]);
+    }
+};
+
 // Eight-pixel blend stages for the common pairs, same arithmetic as the four-pixel ones.
 inline __m256i div255_8(__m256i x) {
     const __m256i r = _mm256_add_epi16(x, _mm256_set1_epi16(128));
@@ -173,9 +193,10 @@ template <bool FULL> struct Alpha8 {
     }
 };
 
-template <class Stepper, class Blender> void span8(const SpanSetup& st, u32* row, int x0, int x1) {
+template <class Stepper, class Sampler, class Blender>
+void span8(const SpanSetup& st, u32* row, int x0, int x1) {
     const Blender blender(st);
-    const BilinearSampler8 sampler(st);
+    const Sampler sampler(st);
     Stepper step(st, x0, x1);
     int x = x0;
     for (; x + 8 <= x1; x += 8) {
@@ -204,30 +225,35 @@ template <class Stepper, class Blender> void span8(const SpanSetup& st, u32* row
     }
 }
 
-template <class Stepper> SpanFn span8_for(SpanBlend blend) {
+template <class Stepper, class Sampler> SpanFn span8_for(SpanBlend blend) {
     switch (blend) {
     case SpanBlend::Copy:
-        return &span8<Stepper, Copy8>;
+        return &span8<Stepper, Sampler, Copy8>;
     case SpanBlend::CopyKeyed:
-        return &span8<Stepper, Split8<CopyKeyedBlend>>;
+        return &span8<Stepper, Sampler, Split8<CopyKeyedBlend>>;
     case SpanBlend::Alpha:
-        return &span8<Stepper, Alpha8<false>>;
+        return &span8<Stepper, Sampler, Alpha8<false>>;
     case SpanBlend::AlphaFull:
-        return &span8<Stepper, Alpha8<true>>;
+        return &span8<Stepper, Sampler, Alpha8<true>>;
     case SpanBlend::Add:
-        return &span8<Stepper, Split8<AddBlend<false>>>;
+        return &span8<Stepper, Sampler, Split8<AddBlend<false>>>;
     case SpanBlend::AddFull:
-        return &span8<Stepper, Split8<AddBlend<true>>>;
+        return &span8<Stepper, Sampler, Split8<AddBlend<true>>>;
     case SpanBlend::Generic:
         break;
     }
-    return &span8<Stepper, Split8<GenericBlend>>;
+    return &span8<Stepper, Sampler, Split8<GenericBlend>>;
 }
 
 } // namespace
 
 SpanPair span_bilinear_avx2(SpanBlend blend) {
-    return {span8_for<PerspectiveStepper8>(blend), span8_for<AffineStepper8>(blend)};
+    return {span8_for<PerspectiveStepper8, BilinearSampler8>(blend),
+            span8_for<AffineStepper8, BilinearSampler8>(blend)};
+}
+
+SpanFn span_point_avx2(SpanBlend blend) {
+    return span8_for<PerspectiveStepper8, PointSampler8>(blend);
 }
 
 } // namespace brisko::raster
