@@ -175,6 +175,17 @@ template <bool FULL> struct Alpha8 {
     explicit Alpha8(const SpanSetup& st)
         : opacity16(_mm256_set1_epi16(static_cast<i16>(st.opacity))) {}
     __m256i apply(__m256i src, __m256i dst) const {
+        if constexpr (FULL) {
+            // Key colour texture inside or outside its cut-outs: the sum below reduces to a
+            // choice between source and destination, exactly.
+            const __m256i alpha = _mm256_srli_epi32(src, 24);
+            const __m256i solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
+            const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+            if (_mm256_movemask_epi8(_mm256_or_si256(solid, clear)) == -1) {
+                return _mm256_and_si256(_mm256_blendv_epi8(dst, src, solid),
+                                        _mm256_set1_epi32(static_cast<int>(RGB_MASK)));
+            }
+        }
         const __m256i zero = _mm256_setzero_si256();
         __m256i slo = _mm256_unpacklo_epi8(src, zero);
         __m256i shi = _mm256_unpackhi_epi8(src, zero);
