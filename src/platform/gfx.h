@@ -11,6 +11,10 @@
 
 namespace brisko {
 
+namespace raster {
+struct QuadCall;
+}
+
 struct DisplayMode {
     u16 width = 0;
     u16 height = 0;
@@ -98,6 +102,9 @@ bool quad_exists(i16 quad);
 void quad_free(i16 quad);
 // Screen bands drawn in parallel by quad_end (1 = single thread). Results are identical.
 void quad_set_threads(int threads);
+// Sees every quad call handed to the rasterizer, for tools that record scenes; nullptr: none.
+using QuadObserver = void (*)(const raster::QuadCall& call);
+void quad_set_observer(QuadObserver observer);
 
 // 2D drawing -------------------------------------------------------------------------------
 // Between draw_begin and draw_end the calls below draw on the screen (slot -1) or a sprite;

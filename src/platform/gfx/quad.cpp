@@ -27,6 +27,7 @@ struct QuadState {
 };
 
 QuadState g_quads;
+QuadObserver g_observer = nullptr;
 // Kept apart from the state so its worker threads survive a reset.
 raster::Batch& batch() {
     static raster::Batch instance;
@@ -130,6 +131,9 @@ void quad_draw(i16 quad, int x, int y, int opacity) {
     call.blendSrc = g_quads.blendSrc;
     call.blendDst = g_quads.blendDst;
     call.bilinear = g_quads.bilinear;
+    if (g_observer != nullptr) {
+        g_observer(call);
+    }
     batch().add(call);
 }
 
@@ -168,6 +172,10 @@ void quad_free(i16 quad) {
         gfx::quad_flush();
         g_quads.quads[static_cast<std::size_t>(quad)].reset();
     }
+}
+
+void quad_set_observer(QuadObserver observer) {
+    g_observer = observer;
 }
 
 void quad_set_threads(int threads) {

@@ -1,0 +1,135 @@
+// trackview: one still frame of a race scene, loaded as a race loads it, from any race
+// camera, written as a BMP; optionally the drawn frames' quads as a quad scene.
+#include "platform/gfx.h"
+#include "trackview/quad_recorder.h"
+#include "trackview/track_scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* const USAGE =
+    "usage: trackview --track N [--reverse] [--car N] "
+    "[--camera orbit|A|B|C|backA|backB|backC|extra] [--start K | --path P] [--frames F] "
+    "[--size WxH] [--objects 0|1] [--distance 0..3] [--threads T] [--record FILE.qscn] "
+    "--out FILE.bmp\n";
+
+int fail(const char* message) {
+    std::fprintf(stderr, "trackview: %s\n%s", message, USAGE);
+    return 2;
+}
+
+bool parse_int(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high) {
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace brisko;
+    tools::TrackSceneOptions options;
+    std::string camera = "B";
+    std::string out;
+    std::string record;
+    int start = -1;
+    int path = -1;
+    int frames = 1;
+    int threads = 1;
+    bool haveTrack = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const char* value = hasValue ? argv[i + 1] : "";
+        bool ok = true;
+        if (arg == "--reverse") {
+            options.reverse = true;
+            continue;
+        }
+        if (!hasValue) {
+            return fail(("missing value after " + arg).c_str());
+        }
+        ++i;
+        if (arg == "--track") {
+            ok = parse_int(value, 0, 3, options.track);
+            haveTrack = ok;
+        } else if (arg == "--car") {
+            ok = parse_int(value, 0, 3, options.car);
+        } else if (arg == "--camera") {
+            camera = value;
+        } else if (arg == "--start") {
+            ok = parse_int(value, 0, 127, start);
+        } else if (arg == "--path") {
+            ok = parse_int(value, 0, 100000, path);
+        } else if (arg == "--frames") {
+            ok = parse_int(value, 1, 100000, frames);
+        } else if (arg == "--size") {
+            ok = std::sscanf(value, "%dx%d", &options.width, &options.height) == 2 &&
+                 options.width >= 64 && options.height >= 48 && options.width <= 4096 &&
+                 options.height <= 4096;
+        } else if (arg == "--objects") {
+            ok = parse_int(value, 0, 1, options.objects);
+        } else if (arg == "--distance") {
+            ok = parse_int(value, 0, 3, options.viewDistance);
+        } else if (arg == "--threads") {
+            ok = parse_int(value, 1, 16, threads);
+        } else if (arg == "--out") {
+            out = value;
+        } else if (arg == "--record") {
+            record = value;
+        } else {
+            return fail(("unknown option " + arg).c_str());
+        }
+        if (!ok) {
+            return fail(("bad value for " + arg).c_str());
+        }
+    }
+    if (!haveTrack || out.empty()) {
+        return fail("--track and --out are required");
+    }
+    if (start >= 0 && path >= 0) {
+        return fail("--start and --path exclude each other");
+    }
+
+    // Relative names are meant relative to where the tool runs, not to the program.
+    out = std::filesystem::absolute(out).string();
+    tools::track_scene_load(options, tools::track_scene_program_dir());
+    quad_set_threads(threads);
+    if (path >= 0) {
+        tools::track_scene_place_on_path(path);
+    } else if (start >= 0) {
+        tools::track_scene_place_at_start(start);
+    }
+    if (!tools::track_scene_select_camera(camera)) {
+        return fail(("unknown camera " + camera).c_str());
+    }
+    if (!record.empty()) {
+        tools::quad_recorder_start();
+    }
+    for (int f = 0; f < frames; ++f) {
+        tools::track_scene_frame();
+        if (!record.empty()) {
+            tools::quad_recorder_end_frame();
+        }
+    }
+    if (!record.empty()) {
+        tools::quad_recorder_stop();
+        if (!tools::quad_recorder_write(record, options.width, options.height)) {
+            std::fprintf(stderr, "trackview: cannot write %s\n", record.c_str());
+            return 1;
+        }
+    }
+    if (!tools::track_scene_save(out)) {
+        std::fprintf(stderr, "trackview: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include "trackview/quad_recorder.h"
+
+#include "platform/gfx.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace brisko::tools {
+
+namespace {
+
+std::vector<std::vector<raster::QuadCall>> g_frames;
+std::vector<raster::QuadCall> g_current;
+
+void observe(const raster::QuadCall& call) {
+    g_current.push_back(call);
+}
+
+void put_u8(std::vector<u8>& out, u32 v) {
+    out.push_back(static_cast<u8>(v));
+}
+
+void put_u16(std::vector<u8>& out, u32 v) {
+    put_u8(out, v & 0xFF);
+    put_u8(out, (v >> 8) & 0xFF);
+}
+
+void put_u32(std::vector<u8>& out, u32 v) {
+    put_u16(out, v & 0xFFFF);
+    put_u16(out, v >> 16);
+}
+
+void put_f32(std::vector<u8>& out, f32 v) {
+    u32 bits = 0;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(&bits, &v, sizeof bits);
+    put_u32(out, bits);
+}
+
+// Key colour of recorded textures; an opaque texel of that colour is moved off it by one.
+constexpr u32 KEY_R = 255, KEY_G = 0, KEY_B = 255;
+
+void put_texture(std::vector<u8>& out, const raster::Texture& t, std::size_t number) {
+    put_u16(out, static_cast<u32>(t.width));
+    put_u16(out, static_cast<u32>(t.height));
+    put_u8(out, t.keyed ? 1 : 0);
+    put_u8(out, KEY_R);
+    put_u8(out, KEY_G);
+    put_u8(out, KEY_B);
+    char name[24] = {};
+    std::snprintf(name, sizeof name, "texture%u", static_cast<unsigned>(number));
+    for (char c : name) {
+        put_u8(out, static_cast<u8>(c));
+    }
+    const u32* origin = t.origin();
+    for (int y = 0; y < t.height; ++y) {
+        for (int x = 0; x < t.width; ++x) {
+            const u32 texel = origin[y * t.pitch + x];
+            u32 r = (texel >> 16) & 0xFF, g = (texel >> 8) & 0xFF, b = texel & 0xFF;
+            if ((texel >> 24) == 0) {
+                r = KEY_R;
+                g = KEY_G;
+                b = KEY_B;
+            } else if (r == KEY_R && g == KEY_G && b == KEY_B) {
+                r = KEY_R - 1;
+            }
+            put_u8(out, r);
+            put_u8(out, g);
+            put_u8(out, b);
+        }
+    }
+}
+
+} // namespace
+
+void quad_recorder_start() {
+    g_current.clear();
+    quad_set_observer(observe);
+}
+
+void quad_recorder_stop() {
+    quad_set_observer(nullptr);
+}
+
+void quad_recorder_end_frame() {
+    g_frames.push_back(std::move(g_current));
+    g_current.clear();
+}
+
+const std::vector<std::vector<raster::QuadCall>>& quad_recorder_frames() {
+    return g_frames;
+}
+
+void quad_recorder_clear() {
+    g_frames.clear();
+    g_current.clear();
+}
+
+bool quad_recorder_write(const std::string& path, int width, int height) {
+    std::map<const raster::Texture*, u32> numbers;
+    std::vector<const raster::Texture*> textures;
+    for (const auto& frame : g_frames) {
+        for (const raster::QuadCall& call : frame) {
+            if (numbers.emplace(call.texture, static_cast<u32>(textures.size())).second) {
+                textures.push_back(call.texture);
+            }
+        }
+    }
+    std::vector<u8> out;
+    for (char c : {'Q', 'S', 'C', 'N'}) {
+        put_u8(out, static_cast<u8>(c));
+    }
+    put_u32(out, 1);
+    put_u32(out, static_cast<u32>(width));
+    put_u32(out, static_cast<u32>(height));
+    put_u32(out, static_cast<u32>(textures.size()));
+    put_u32(out, static_cast<u32>(g_frames.size()));
+    put_u32(out, 0); // black clear colour
+    put_u32(out, 0);
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        put_texture(out, *textures[i], i);
+    }
+    for (const auto& frame : g_frames) {
+        put_u32(out, static_cast<u32>(frame.size()));
+        put_u32(out, 0);
+        for (const raster::QuadCall& call : frame) {
+            put_u16(out, numbers[call.texture]);
+            put_u8(out, call.opacity);
+            put_u8(out, call.blendSrc);
+            put_u8(out, call.blendDst);
+            put_u8(out, call.bilinear ? 1 : 0);
+            put_u8(out, 0);
+            put_u8(out, 0);
+            for (int k = 0; k < 4; ++k) {
+                put_f32(out, call.x[k]);
+                put_f32(out, call.y[k]);
+            }
+            for (f32 w : call.w) {
+                put_f32(out, w);
+            }
+        }
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace brisko::tools

@@ -1,0 +1,181 @@
+#include "trackview/track_scene.h"
+
+#include "archive/archive.h"
+#include "archive/media.h"
+#include "content/catalogue.h"
+#include "content/race_assets.h"
+#include "content/track_data.h"
+#include "platform/gfx.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "race/camera.h"
+#include "race/race_state.h"
+#include "race/sectors.h"
+#include "render/minimap.h"
+#include "render/model.h"
+#include "render/scene.h"
+#include "render/view.h"
+#include "shell/state.h"
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+namespace brisko::tools {
+
+namespace {
+
+constexpr f32 PI = std::numbers::pi_v<f32>;
+constexpr f32 TWO_PI = 2.0f * PI;
+
+// The helicopter's flight as the race moves it: a circle of 75 units around where it was
+// placed, bobbing slightly (the race adds its sound).
+void helicopter_fly() {
+    HelicopterState& h = helicopterState;
+    h.bobPhase += 0.025f;
+    if (h.bobPhase > TWO_PI) {
+        h.bobPhase -= TWO_PI;
+    }
+    h.orbitAngle += 0.004f;
+    if (h.orbitAngle > TWO_PI) {
+        h.orbitAngle -= TWO_PI;
+    }
+    h.rotationZ = PI / 2.0f - h.orbitAngle;
+    h.rotationX = 0.6f;
+    TrackVertex& v = trackVertices[static_cast<std::size_t>(h.anchor)];
+    v.x = h.centreX + 75.0f * std::sin(h.orbitAngle);
+    v.y = h.centreY + 75.0f * std::cos(h.orbitAngle);
+    v.z = h.centreZ + 0.6f * std::sin(h.bobPhase) - 3.5f;
+}
+
+void place(f32 x, f32 y, f32 z, f32 heading) {
+    carState.x = x;
+    carState.y = y;
+    carState.z = z;
+    carState.heading = heading;
+    raceState.groundOrigin = {x, y, z};
+    raceState.horizonDirty = 1;
+}
+
+} // namespace
+
+std::string track_scene_program_dir() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
+}
+
+void track_scene_load(const TrackSceneOptions& o, const std::string& programDir) {
+    headless_reset();
+    path_set_base(programDir);
+    state_reset();
+    archive_reset();
+    media_reset();
+    gfx_reset();
+    memory_reset();
+    model_list_reset();
+    race_state_reset();
+    race_assets_reset();
+    scene_reset();
+    screen_open(o.width, o.height, 32, "trackview", false);
+    screen_info_set(o.width, o.height, 32);
+    settings.selectedTrack = static_cast<u8>(o.track);
+    settings.selectedCar = static_cast<u8>(o.car);
+    settings.reverseMode = o.reverse ? 1 : 0;
+    settings.show3dObjects = static_cast<u8>(o.objects);
+    settings.viewDistance = static_cast<u8>(o.viewDistance);
+
+    catalogue_build_tracks();
+    catalogue_build_cars();
+    archive_set_root("Data");
+    const TrackEntry& entry = trackList.at(static_cast<std::size_t>(o.track));
+    track_load_file(entry.trackFile);
+    track_load_profile(entry.baseName);
+    model_sort_buffer_allocate();
+    race_load_assets();
+    minimap_build(media_new_graphics_id(false, false), 256);
+    sectors_build();
+    track_compute_normals();
+
+    race_set_view_distances(o.viewDistance);
+    systemState.perspectiveWeights = 1;
+    raceState.horizonDirty = 1;
+    race_cameras_create(o.car);
+    quad_set_filter(settings.bilinear != 0);
+    sceneHooks.helicopterUpdate = helicopter_fly;
+    track_scene_place_at_start(o.reverse ? 11 : 0);
+}
+
+void track_scene_place_at_start(int startIndex) {
+    if (startPositions.empty()) {
+        return;
+    }
+    const auto k = static_cast<std::size_t>(startIndex) % startPositions.size();
+    const StartPosition& s = startPositions[k];
+    place(s.x, -s.y, s.z, s.heading - PI);
+}
+
+int track_scene_path_length() {
+    return static_cast<int>(profilePoints.size());
+}
+
+void track_scene_place_on_path(int pathIndex) {
+    const int n = track_scene_path_length();
+    if (n < 2) {
+        return;
+    }
+    const int p = ((pathIndex % n) + n) % n;
+    const int q = settings.reverseMode != 0 ? (p + n - 1) % n : (p + 1) % n;
+    const ProfilePoint& a = profilePoints[static_cast<std::size_t>(p)];
+    const ProfilePoint& b = profilePoints[static_cast<std::size_t>(q)];
+    // Height from the nearest track vertex, so the car sits on the road.
+    f32 z = 0.0f;
+    f32 best = 1e30f;
+    for (const TrackVertex& v : trackVertices) {
+        const f32 d = (v.x - a.x) * (v.x - a.x) + (v.y - a.y) * (v.y - a.y);
+        if (d < best) {
+            best = d;
+            z = v.z;
+        }
+    }
+    place(a.x, a.y, z, std::atan2(b.x - a.x, b.y - a.y));
+}
+
+bool track_scene_select_camera(const std::string& name) {
+    const CarState& c = carState;
+    const struct {
+        const char* name;
+        i16 camera;
+    } cameras[] = {{"orbit", c.orbitCam}, {"A", c.chaseCamA},    {"B", c.chaseCamB},
+                   {"C", c.chaseCamC},    {"backA", c.backCamA}, {"backB", c.backCamB},
+                   {"backC", c.backCamC}, {"extra", c.extraCam}};
+    for (const auto& entry : cameras) {
+        if (name == entry.name) {
+            camera_select(entry.camera);
+            // The back cameras are the ones shown while the backview is held.
+            carState.backview = name.rfind("back", 0) == 0 ? 1 : 0;
+            raceState.horizonDirty = 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void track_scene_frame() {
+    camera_place();
+    view_begin_frame();
+    screen_clear(0, 0, 0);
+    scene_render_frame();
+}
+
+bool track_scene_save(const std::string& path) {
+    const i16 slot = media_new_graphics_id(false, false);
+    if (!sprite_grab(slot, 0, 0, screenInfo.width, screenInfo.height)) {
+        return false;
+    }
+    const bool saved = sprite_save_bmp(slot, path.c_str());
+    sprite_free(slot);
+    return saved;
+}
+
+} // namespace brisko::tools

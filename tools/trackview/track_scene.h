@@ -1,0 +1,36 @@
+#pragma once
+// A race scene set up headless exactly as a race loads it (catalogue, track, race assets,
+// minimap, sectors, normals, cameras), with the car put on the track and frames drawn from a
+// chosen camera. Used by trackview, the scene benchmark and the image tests.
+#include "platform/types.h"
+
+#include <string>
+
+namespace brisko::tools {
+
+struct TrackSceneOptions {
+    int track = 0;
+    int car = 0;
+    bool reverse = false;
+    int objects = 1;      // 3D objects on
+    int viewDistance = 3; // 0 Low .. 3 Very High
+    int width = 1024;
+    int height = 768;
+};
+
+// Opens a headless screen and loads everything; programDir holds "Data".
+void track_scene_load(const TrackSceneOptions& options, const std::string& programDir);
+// The car on a start position, or on a driving-line point facing along the line.
+void track_scene_place_at_start(int startIndex);
+void track_scene_place_on_path(int pathIndex);
+int track_scene_path_length();
+// "orbit", "A", "B", "C", "backA", "backB", "backC", "extra"; false for other names.
+bool track_scene_select_camera(const std::string& name);
+// One frame: camera placement, view angles, the whole scene into the screen buffer.
+void track_scene_frame();
+// Writes the screen as a BMP; false on failure.
+bool track_scene_save(const std::string& path);
+// The directory of the running program.
+std::string track_scene_program_dir();
+
+} // namespace brisko::tools
