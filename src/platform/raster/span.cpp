@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -109,10 +110,8 @@ SimdLevel detected_level() {
     return __builtin_cpu_supports("ssse3") != 0 ? SimdLevel::Ssse3 : SimdLevel::Sse2;
 }
 
-SimdLevel& level_limit() {
-    static SimdLevel limit = SimdLevel::Avx2;
-    return limit;
-}
+// Read by every drawing thread; set only between draws.
+std::atomic<SimdLevel> levelLimit{SimdLevel::Avx2};
 
 } // namespace
 
@@ -122,7 +121,7 @@ SpanPair span_select(const QuadCall& call) {
         return {};
     }
     static const SimdLevel detected = detected_level();
-    const SimdLevel level = std::min(detected, level_limit());
+    const SimdLevel level = std::min(detected, levelLimit.load(std::memory_order_relaxed));
     if (!call.bilinear) {
         if (level == SimdLevel::Avx2) {
             const SpanFn fn = span_point_avx2(blend);
@@ -140,7 +139,7 @@ SpanPair span_select(const QuadCall& call) {
 }
 
 void simd_limit(SimdLevel level) {
-    level_limit() = level;
+    levelLimit.store(level, std::memory_order_relaxed);
 }
 
 } // namespace brisko::raster
