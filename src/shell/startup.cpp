@@ -52,7 +52,8 @@ int program_run() {
         int desktopW = 0;
         int desktopH = 0;
         desktop_size(desktopW, desktopH);
-        if (mode.width >= desktopW) {
+        // An unknown desktop (no display at all) is left to the window opening to report.
+        if (desktopW > 0 && mode.width >= desktopW) {
             fail("Warning",
                  "Kann kein Fenster mit den gleichen (oder höheren) Proportionen öffnen!",
                  MessageIcon::None);

@@ -132,6 +132,11 @@ TEST_F(Startup, WindowAsWideAsTheDesktopEndsWithTheWarning) {
                 "Kann kein Fenster mit den gleichen \\(oder höheren\\) Proportionen öffnen!");
 }
 
+TEST_F(Startup, NoDisplayEndsWithAMessageInsteadOfWaiting) {
+    headless_set_display_available(false);
+    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(0), "Could not open a window!");
+}
+
 TEST(ScreenModesCollect, KeepsOnly43ModesAt60HzUpTo1024Wide) {
     screen_modes_collect({{640, 480, 32, 60},
                           {1280, 1024, 32, 60},

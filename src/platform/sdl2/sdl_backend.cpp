@@ -119,6 +119,33 @@ std::string latin1_to_utf8(const char* text) {
     return out;
 }
 
+// Messages and captions written in our sources are UTF-8 already; text that is not valid
+// UTF-8 (names read from the game's Latin-1 files) is converted.
+std::string message_to_utf8(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+    for (const unsigned char* q = p; *q != 0;) {
+        int extra = 0;
+        if (*q < 0x80) {
+            extra = 0;
+        } else if ((*q & 0xE0) == 0xC0 && *q >= 0xC2) {
+            extra = 1;
+        } else if ((*q & 0xF0) == 0xE0) {
+            extra = 2;
+        } else if ((*q & 0xF8) == 0xF0 && *q <= 0xF4) {
+            extra = 3;
+        } else {
+            return latin1_to_utf8(text);
+        }
+        ++q;
+        for (int i = 0; i < extra; ++i, ++q) {
+            if ((*q & 0xC0) != 0x80) {
+                return latin1_to_utf8(text);
+            }
+        }
+    }
+    return std::string(reinterpret_cast<const char*>(p));
+}
+
 } // namespace sdl
 
 namespace backend {
@@ -136,6 +163,14 @@ bool init() {
     }
     g_sdl.started = true;
     g_sdl.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (g_sdl.video && display_is_virtual()) {
+        // Nobody can see or click a window on the dummy or offscreen drivers (what SDL picks
+        // without a display): report the display as missing instead of waiting for input
+        // that never comes.
+        std::fprintf(stderr, "SDL: no display (video driver %s)\n", SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_sdl.video = false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0) {
         sdl::controllers_open();
     }
@@ -204,7 +239,7 @@ bool window_open(int width, int height, const char* title, bool fullscreen, bool
     if (fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    const std::string caption = sdl::latin1_to_utf8(title);
+    const std::string caption = sdl::message_to_utf8(title);
     g_sdl.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     width, height, flags);
     if (g_sdl.window == nullptr) {
@@ -363,8 +398,8 @@ void audio_unlock() {
 }
 
 void message_box(const char* title, const char* text, int icon) {
-    const std::string utf8Title = sdl::latin1_to_utf8(title);
-    const std::string utf8Text = sdl::latin1_to_utf8(text);
+    const std::string utf8Title = sdl::message_to_utf8(title);
+    const std::string utf8Text = sdl::message_to_utf8(text);
     if (g_sdl.video && !display_is_virtual()) {
         const Uint32 flags = icon == 2   ? SDL_MESSAGEBOX_ERROR
                              : icon == 1 ? SDL_MESSAGEBOX_INFORMATION

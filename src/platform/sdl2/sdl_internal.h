@@ -26,6 +26,7 @@ bool event_translate(const SDL_Event& in, backend::Event& out);
 
 // The game's text is Latin-1; SDL wants UTF-8.
 std::string latin1_to_utf8(const char* text);
+std::string message_to_utf8(const char* text);
 
 void text_shutdown();
 
