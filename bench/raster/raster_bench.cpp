@@ -90,8 +90,8 @@ void scene_frame(benchmark::State& state) {
     const auto threads = static_cast<int>(state.range(0));
     std::size_t frame = 0;
     for (auto _ : state) {
-        std::fill(pixels.begin(), pixels.end(), scene.clearXrgb);
         batch.clear();
+        batch.set_fill(scene.clearXrgb);
         for (const raster::QuadCall& call : scene.frames[frame]) {
             batch.add(call);
         }

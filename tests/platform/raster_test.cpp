@@ -421,6 +421,15 @@ TEST(BatchExecute, ThreadsGiveTheSamePixelsAsOneThread) {
         Canvas many(160, 120, 0x102030);
         batch.execute(many.target, threads);
         EXPECT_EQ(many.pixels, single.pixels);
+        // The same from a dirty screen that the batch fills first, rows 0..119 by all threads.
+        Canvas dirty(160, 120, 0xABCDEF);
+        batch.set_fill(0x102030);
+        batch.execute(dirty.target, threads);
+        EXPECT_EQ(dirty.pixels, single.pixels);
+        batch.clear();
+        for (const QuadCall& call : calls) {
+            batch.add(call);
+        }
     }
     const Comparison cmp = compare_with_reference(calls, 160, 120, 0x102030);
     EXPECT_EQ(cmp.coverageMismatches, 0);

@@ -77,8 +77,8 @@ struct Screen {
 
 void render(const QuadScene& scene, std::size_t frame, raster::Batch& batch, Screen& screen,
             int threads) {
-    std::fill(screen.pixels.begin(), screen.pixels.end(), scene.clearXrgb);
     batch.clear();
+    batch.set_fill(scene.clearXrgb);
     for (const raster::QuadCall& call : scene.frames[frame]) {
         batch.add(call);
     }

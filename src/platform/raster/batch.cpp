@@ -7,8 +7,17 @@
 namespace brisko::raster {
 namespace {
 
-void draw_band(const Target& target, const std::vector<QuadCall>& calls, int band, int bands) {
-    for (const QuadCall& call : calls) {
+struct Work {
+    const std::vector<QuadCall>* calls = nullptr;
+    bool fill = false;
+    u32 fillXrgb = 0;
+};
+
+void draw_band(const Target& target, const Work& work, int band, int bands) {
+    if (work.fill) {
+        fill_band(target, work.fillXrgb, band, bands);
+    }
+    for (const QuadCall& call : *work.calls) {
         draw_quad_band(target, call, band, bands);
     }
 }
@@ -23,7 +32,7 @@ struct Batch::Pool {
     std::atomic<int> pending{0};
     bool stopping = false;
     Target target;
-    const std::vector<QuadCall>* calls = nullptr;
+    Work work;
     int bands = 1;
 
     void run(int index, u32 seen) {
@@ -34,7 +43,7 @@ struct Batch::Pool {
                 return;
             }
             if (index < bands) {
-                draw_band(target, *calls, index, bands);
+                draw_band(target, work, index, bands);
             }
             if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 pending.notify_one();
@@ -81,14 +90,21 @@ void Batch::add(const QuadCall& call) {
     calls_.push_back(call);
 }
 
+void Batch::set_fill(u32 xrgb) {
+    fill_ = true;
+    fillXrgb_ = xrgb;
+}
+
 void Batch::clear() {
     calls_.clear();
+    fill_ = false;
 }
 
 void Batch::execute(const Target& target, int threads) {
     const int bands = std::clamp(threads, 1, std::max(1, target.height));
+    const Work work{&calls_, fill_, fillXrgb_};
     if (bands == 1) {
-        draw_band(target, calls_, 0, 1);
+        draw_band(target, work, 0, 1);
         return;
     }
     if (!pool_) {
@@ -96,10 +112,10 @@ void Batch::execute(const Target& target, int threads) {
     }
     pool_->grow(bands - 1);
     pool_->target = target;
-    pool_->calls = &calls_;
+    pool_->work = work;
     pool_->bands = bands;
     pool_->start();
-    draw_band(target, calls_, 0, bands);
+    draw_band(target, work, 0, bands);
     pool_->finish();
 }
 

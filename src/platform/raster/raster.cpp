@@ -18,7 +18,7 @@ constexpr f32 CORNER_V[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr int TRIANGLES[2][3] = {{0, 1, 3}, {1, 2, 3}};
 
 constexpr int ROW_BLOCK_SHIFT = 3;
-constexpr i64 ROW_BLOCK = i64{1} << ROW_BLOCK_SHIFT;
+static_assert(ROW_BLOCK == 1 << ROW_BLOCK_SHIFT);
 
 i64 floor_div(i64 n, i64 d) {
     i64 q = n / d;
@@ -336,6 +336,19 @@ void draw_quad_band(const Target& target, const QuadCall& call, int band, int ba
 
 void draw_quad(const Target& target, const QuadCall& call) {
     draw_quad_rows(target, call, 0, target.height);
+}
+
+void fill_band(const Target& target, u32 xrgb, int band, int bands) {
+    if (target.pixels == nullptr || bands < 1 || band < 0 || band >= bands) {
+        return;
+    }
+    for (int y0 = band * ROW_BLOCK; y0 < target.height; y0 += bands * ROW_BLOCK) {
+        const int y1 = std::min(y0 + ROW_BLOCK, target.height);
+        for (int y = y0; y < y1; ++y) {
+            u32* row = target.pixels + static_cast<i64>(y) * target.pitch;
+            std::fill(row, row + target.width, xrgb);
+        }
+    }
 }
 
 } // namespace brisko::raster

@@ -72,9 +72,12 @@ void draw_quad(const Target& target, const QuadCall& call);
 // Draws only the rows y0 <= y < y1 (clipped to the target); the pixels drawn are exactly
 // those a full draw_quad would give in those rows.
 void draw_quad_rows(const Target& target, const QuadCall& call, int y0, int y1);
-// Draws only band's share of the rows when blocks of eight rows are dealt round-robin to
+// Draws only band's share of the rows when blocks of ROW_BLOCK rows are dealt round-robin to
 // bands (0 <= band < bands), which balances the work of threads over sky and road alike.
+constexpr int ROW_BLOCK = 8;
 void draw_quad_band(const Target& target, const QuadCall& call, int band, int bands);
+// Fills band's share of the rows with xrgb.
+void fill_band(const Target& target, u32 xrgb, int band, int bands);
 
 // Calls recorded in painter's order and drawn together, optionally by several threads, each
 // owning a band of screen rows (dealt in blocks as draw_quad_band does). Worker threads
@@ -87,6 +90,9 @@ public:
     Batch& operator=(const Batch&) = delete;
 
     void add(const QuadCall& call);
+    // Fills the target with xrgb before the calls, each thread its own rows.
+    void set_fill(u32 xrgb);
+    // Forgets the calls and the fill.
     void clear();
     std::size_t size() const { return calls_.size(); }
     // Draws every recorded call in order; the pixels do not depend on threads.
@@ -95,6 +101,8 @@ public:
 private:
     struct Pool;
     std::vector<QuadCall> calls_;
+    bool fill_ = false;
+    u32 fillXrgb_ = 0;
     std::unique_ptr<Pool> pool_;
 };
 
