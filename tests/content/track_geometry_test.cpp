@@ -381,6 +381,20 @@ TEST_P(TrackGeometry, FirstPassageOfTheLineStartsTheClockBothWays) {
                 const std::size_t i = reverse ? (at + n * 2 - k) % n : (at + k) % n;
                 path.emplace_back(profilePoints[i].x, profilePoints[i].y);
             }
+            struct Box {
+                f32 x0, x1, y0, y1;
+            };
+            std::vector<Box> boxes;
+            for (int i = 0; i < roadCount; ++i) {
+                Box b{1e30f, -1e30f, 1e30f, -1e30f};
+                const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+                for (int c = 0; c < 4; ++c) {
+                    const V3 v = vertex(f.corner(c));
+                    b = {std::min(b.x0, v.x), std::max(b.x1, v.x), std::min(b.y0, v.y),
+                         std::max(b.y1, v.y)};
+                }
+                boxes.push_back(b);
+            }
             LapCounter lap;
             bool onLineBefore = false;
             int firstPassageCounter = -1;
@@ -394,7 +408,8 @@ TEST_P(TrackGeometry, FirstPassageOfTheLineStartsTheClockBothWays) {
                     for (int j = 0; j < roadCount; ++j) {
                         const int i = backwardsPass ? roadCount - 1 - j : j;
                         const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
-                        if (in_box(f, x, y)) {
+                        const Box& b = boxes[static_cast<std::size_t>(i)];
+                        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
                             lap.on_face(f.type, first, second);
                             onLine = onLine || f.type == 498;
                         }
