@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     std::string record;
     int start = -1;
     int path = -1;
-    int frames = 1;
+    int frames = 2; // the first frame measures the horizon the panorama stands on
     int threads = 1;
     bool haveTrack = false;
     for (int i = 1; i < argc; ++i) {
