@@ -176,19 +176,46 @@ u32 token_bytes(const JcToken& token) {
     return 0;
 }
 
+// Bytes a copy may write past its end when the buffer has room for them.
+constexpr std::size_t COPY_SLACK = 16;
+
 // Copies `count` bytes from `distance` back; the caller has checked both bounds.
 inline void copy_back(u8* op, std::size_t distance, std::size_t count, const u8* end) {
     const u8* src = op - distance;
-    if (distance >= 8 && static_cast<std::size_t>(end - op) >= count + 8) {
-        // Chunks of 8 may overrun the copy but stay inside the buffer, and each chunk reads
-        // only bytes already written when the distance is at least 8.
-        for (std::size_t i = 0; i < count; i += 8) {
-            std::memcpy(op + i, src + i, 8);
+    if (static_cast<std::size_t>(end - op) >= count + COPY_SLACK) {
+        // Chunks may overrun the copy but stay inside the buffer, and each reads only bytes
+        // already written because the distance is at least the chunk size.
+        if (distance >= 16) {
+            for (std::size_t i = 0; i < count; i += 16) {
+                std::memcpy(op + i, src + i, 16);
+            }
+            return;
         }
-    } else if (distance >= count) {
+        if (distance >= 8) {
+            for (std::size_t i = 0; i < count; i += 8) {
+                std::memcpy(op + i, src + i, 8);
+            }
+            return;
+        }
+        if (count <= 8) {
+            for (std::size_t i = 0; i < count; ++i) {
+                op[i] = src[i];
+            }
+            return;
+        }
+        // A short pattern spread over 16 bytes, stored at steps that are whole periods.
+        u8 pattern[16] = {};
+        for (std::size_t i = 0; i < 16; ++i) {
+            pattern[i] = i < distance ? src[i] : pattern[i - distance];
+        }
+        const std::size_t step = 16 - 16 % distance;
+        for (std::size_t i = 0; i < count; i += step) {
+            std::memcpy(op + i, pattern, 16);
+        }
+        return;
+    }
+    if (distance >= count) {
         std::memcpy(op, src, count);
-    } else if (distance == 1) {
-        std::memset(op, *src, count);
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             op[i] = src[i];
@@ -269,13 +296,16 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
 
     // Past the input the reader sees zero bits, which read as the end code at once; the
     // overrun is caught after the loop. That keeps bounds checks out of the bit reads.
+    // Branch-free: the word is always loaded (a zero word past the end) and only kept when
+    // the buffer has room, since whether it has room changes at almost every code.
+    static constexpr u8 ZERO_WORD[4] = {};
     const auto refill = [&]() __attribute__((always_inline)) {
-        if (count <= 32) {
-            const u64 w = nextWord < wordCount ? load_le32(words + 4 * nextWord) : 0;
-            buf |= w << (32 - count);
-            count += 32;
-            ++nextWord;
-        }
+        const u8* from = nextWord < wordCount ? words + 4 * nextWord : ZERO_WORD;
+        const u64 w = static_cast<u64>(load_le32(from)) << 32 >> (count & 63);
+        const bool room = count <= 32;
+        buf |= room ? w : 0;
+        count += room ? 32 : 0;
+        nextWord += room ? 1 : 0;
     };
     const auto take = [&](u32 bits) __attribute__((always_inline)) {
         const u32 v = static_cast<u32>(buf >> (64 - bits));
@@ -326,14 +356,50 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
         return true;
     };
 
+    // Raw blocks of 256 bytes, each followed by the bit that says whether another follows.
+    const auto raw_blocks = [&]() {
+        do {
+            if (static_cast<std::size_t>(end - op) < JC_RAW_BLOCK) {
+                return false;
+            }
+            for (u32 i = 0; i < JC_RAW_BLOCK; i += 4) {
+                refill();
+                const u32 four = take(32);
+                op[i] = static_cast<u8>(four >> 24);
+                op[i + 1] = static_cast<u8>(four >> 16);
+                op[i + 2] = static_cast<u8>(four >> 8);
+                op[i + 3] = static_cast<u8>(four);
+            }
+            op += JC_RAW_BLOCK;
+            refill();
+            if (nextWord > wordCount + 1) {
+                return false;
+            }
+        } while (take(1) == 1);
+        return true;
+    };
     for (;;) {
         refill();
         if (buf >> 63) {
             if (literalWidth == 0) {
                 return false;
             }
-            // One refill holds three literals of up to 9 bits.
+            // One refill holds three literals of up to 9 bits; in a run of literals all three
+            // flags are set, and the three bytes go out with one test.
             const u32 step = literalWidth + 1;
+            const u64 three = 1ull << 63 | 1ull << (63 - step) | 1ull << (63 - 2 * step);
+            if ((buf & three) == three && end - op >= 3) {
+                const u32 drop = 64 - literalWidth;
+                op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + literalBase);
+                op[1] =
+                    static_cast<u8>(static_cast<u32>((buf << (1 + step)) >> drop) + literalBase);
+                op[2] = static_cast<u8>(static_cast<u32>((buf << (1 + 2 * step)) >> drop) +
+                                        literalBase);
+                op += 3;
+                buf <<= 3 * step;
+                count -= 3 * step;
+                continue;
+            }
             for (u32 n = 0; n < 3 && (buf >> 63) != 0; ++n) {
                 if (op == end) {
                     return false;
@@ -411,24 +477,9 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
             }
             *op++ = 0;
         } else if (take(1) == 1) {
-            do {
-                if (static_cast<std::size_t>(end - op) < JC_RAW_BLOCK) {
-                    return false;
-                }
-                for (u32 i = 0; i < JC_RAW_BLOCK; i += 4) {
-                    refill();
-                    const u32 four = take(32);
-                    op[i] = static_cast<u8>(four >> 24);
-                    op[i + 1] = static_cast<u8>(four >> 16);
-                    op[i + 2] = static_cast<u8>(four >> 8);
-                    op[i + 3] = static_cast<u8>(four);
-                }
-                op += JC_RAW_BLOCK;
-                refill();
-                if (nextWord > wordCount + 1) {
-                    return false;
-                }
-            } while (take(1) == 1);
+            if (!raw_blocks()) {
+                return false;
+            }
         } else {
             literalWidth = 7 + take(1);
             literalBase = 0;

@@ -313,6 +313,39 @@ TEST(JcDecompress, DecodesSingleCodes) {
     }
 }
 
+// Copies go out in wide chunks when the output has room after them and byte by byte near
+// its end; both must repeat a pattern shorter than the copy exactly.
+TEST(JcDecompress, CopiesPatternsOfEveryDistanceAndEnd) {
+    for (u32 distance = 1; distance <= 40; ++distance) {
+        for (u32 length : {6u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 31u, 33u, 100u}) {
+            for (u32 tail : {0u, 1u, 20u}) {
+                SCOPED_TRACE(std::to_string(distance) + " " + std::to_string(length) + " " +
+                             std::to_string(tail));
+                std::vector<u8> expected;
+                StreamBuilder stream;
+                stream.width8();
+                for (u32 i = 0; i < distance; ++i) {
+                    expected.push_back(static_cast<u8>(i * 37 + 11));
+                    stream.literal8(expected.back());
+                }
+                // Offsets below 128 add 4 to the coded length.
+                stream.bits("01").gamma(3).number(distance, 8).gamma(length - 4);
+                for (u32 i = 0; i < length; ++i) {
+                    expected.push_back(expected[expected.size() - distance]);
+                }
+                for (u32 i = 0; i < tail; ++i) {
+                    expected.push_back(static_cast<u8>(i));
+                    stream.literal8(static_cast<u8>(i));
+                }
+                stream.end();
+                std::vector<u8> out(expected.size(), 0xEE);
+                ASSERT_TRUE(decode(stream.block(static_cast<u32>(out.size())), out));
+                EXPECT_EQ(out, expected);
+            }
+        }
+    }
+}
+
 TEST(JcDecompress, RefusesDamagedStreams) {
     struct DamagedCase {
         const char* name;
