@@ -84,7 +84,7 @@ struct BilinearSampler8 {
         _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                            _mm256_madd_epi16(xy, _mm256_set1_epi32(1 | (p << 16))));
         // Read the indices back from memory: plain loads are cheaper than lane extracts.
-        __asm__ volatile("" : : "m"(idx));
+        const volatile i32* in = idx;
         const __m256i m127 = _mm256_set1_epi32(127);
         const __m256i fx = _mm256_and_si256(fs, m127);
         const __m256i fy = _mm256_and_si256(ft, m127);
@@ -94,8 +94,8 @@ struct BilinearSampler8 {
         __m256i h[4];
         for (int k = 0; k < 4; ++k) {
             const __m256i q =
-                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(columns + idx[k + 4]),
-                                    reinterpret_cast<const __m128i*>(columns + idx[k]));
+                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(columns + in[k + 4]),
+                                    reinterpret_cast<const __m128i*>(columns + in[k]));
             const __m256i w = _mm256_shuffle_epi8(
                 vw, _mm256_set1_epi16(static_cast<i16>((4 * k) | ((4 * k + 1) << 8))));
             h[k] = _mm256_maddubs_epi16(w, q);
@@ -134,10 +134,10 @@ struct PointSampler8 {
         alignas(32) i32 idx[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
                            _mm256_madd_epi16(xy, _mm256_set1_epi32(1 | (p << 16))));
-        __asm__ volatile("" : : "m"(idx));
+        const volatile i32* in = idx;
         // Eight plain loads beat a gather on the processors measured.
-        return _mm256_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]],
-                                 texels[idx[4]], texels[idx[5]], texels[idx[6]], texels[idx[7]]);
+        return _mm256_setr_epi32(texels[in[0]], texels[in[1]], texels[in[2]], texels[in[3]],
+                                 texels[in[4]], texels[in[5]], texels[in[6]], texels[in[7]]);
     }
 };
 
