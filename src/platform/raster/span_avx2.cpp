@@ -220,19 +220,14 @@ void span8(const SpanSetup& st, u32* row, int x0, int x1) {
     }
     if (x < x1) {
         // The lanes past the end sample clamped garbage that is never stored.
-        const int n = x1 - x;
-        alignas(32) u32 tmp[8] = {};
-        for (int k = 0; k < n; ++k) {
-            tmp[k] = row[x + k];
-        }
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x),
+                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        int* d = reinterpret_cast<int*>(row + x);
         __m256 s;
         __m256 t;
         step.positions(s, t);
-        __m256i* d = reinterpret_cast<__m256i*>(tmp);
-        _mm256_store_si256(d, blender.apply(sampler.sample(s, t), _mm256_load_si256(d)));
-        for (int k = 0; k < n; ++k) {
-            row[x + k] = tmp[k];
-        }
+        _mm256_maskstore_epi32(d, mask,
+                               blender.apply(sampler.sample(s, t), _mm256_maskload_epi32(d, mask)));
     }
 }
 
