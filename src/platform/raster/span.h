@@ -35,6 +35,9 @@ using SpanFn = void (*)(const SpanSetup& setup, u32* row, int x0, int x1);
 
 // Pixels between exact perspective positions in the affine routines.
 constexpr int MAX_AFFINE_RUN = 64;
+// Spans up to this long divide per pixel even in the affine routines: starting a run costs
+// more than it saves there. Every instruction set keeps the same rule.
+constexpr int SHORT_SPAN = 16;
 
 // Both routines for a call: exact position per pixel, and exact every setup.run pixels with
 // straight lines between. Null when the call cannot change any pixel.

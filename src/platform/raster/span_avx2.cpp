@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include <type_traits>
+
 namespace brisko::raster {
 namespace {
 
@@ -206,6 +208,12 @@ template <bool FULL> struct Alpha8 {
 
 template <class Stepper, class Sampler, class Blender>
 void span8(const SpanSetup& st, u32* row, int x0, int x1) {
+    if constexpr (std::is_same_v<Stepper, AffineStepper8>) {
+        if (x1 - x0 <= SHORT_SPAN) {
+            span8<PerspectiveStepper8, Sampler, Blender>(st, row, x0, x1);
+            return;
+        }
+    }
     const Blender blender(st);
     const Sampler sampler(st);
     Stepper step(st, x0, x1);

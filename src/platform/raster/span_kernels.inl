@@ -218,6 +218,12 @@ struct GenericBlend {
 
 template <class Stepper, class Sampler, class Blender>
 void span(const SpanSetup& st, u32* row, int x0, int x1) {
+    if constexpr (std::is_same_v<Stepper, AffineStepper>) {
+        if (x1 - x0 <= SHORT_SPAN) {
+            span<PerspectiveStepper, Sampler, Blender>(st, row, x0, x1);
+            return;
+        }
+    }
     const Blender blender(st);
     const Sampler sampler(st);
     Stepper step(st, x0, x1);
