@@ -163,7 +163,13 @@ struct Node {
     u32 distance = 0;
     u32 lastOffset = 1; // last offset after the code
     JcTokenKind kind = JcTokenKind::Literal;
+    u8 fromSlot = 0; // state at `from` the code continues
 };
+
+// States kept per position: the cheapest arrival, and the cheapest with another last offset,
+// so that a dearer path whose last offset pays later (match, literals, repeat) survives.
+constexpr std::size_t SLOTS = 2;
+constexpr u32 SECOND_SLOT_MARGIN = 24;
 
 inline u32 long_cost(u32 distance, u32 length, u32 indexWidth) {
     const u32 add = jc_length_addition(distance);
@@ -201,7 +207,7 @@ public:
     Parser(const u8* data, std::size_t length, int level)
         : data_(data), length_(length), window_(jc_window_size(level)),
           params_(level_params(level)), twoPasses_(level >= 5),
-          finder_(data, length, window_, params_), nodes_(std::min(length, SLICE) + 1),
+          finder_(data, length, window_, params_), nodes_((std::min(length, SLICE) + 1) * SLOTS),
           literalCost_(std::min(length, SLICE)), matchStart_(std::min(length, SLICE) + 1) {}
 
     std::vector<JcToken> run() {
@@ -222,11 +228,29 @@ private:
         return width == 8 || static_cast<u8>(byte - base) < 128;
     }
 
-    void relax(std::size_t to, u32 cost, std::size_t from, JcTokenKind kind, u32 length,
-               u32 distance, u32 lastOffset) {
-        Node& node = nodes_[to];
-        if (cost < node.cost) {
-            node = {cost, static_cast<u32>(from), length, distance, lastOffset, kind};
+    // Slot 0 holds the cheapest arrival at a position, slot 1 the cheapest whose last offset
+    // differs from slot 0's.
+    void relax(std::size_t to, u32 cost, std::size_t from, u8 fromSlot, JcTokenKind kind,
+               u32 length, u32 distance, u32 lastOffset) {
+        Node* const first = &nodes_[to * SLOTS];
+        Node* const second = first + 1;
+        const Node node{cost, static_cast<u32>(from), length, distance, lastOffset, kind, fromSlot};
+        if (first->cost != INFINITE_COST && first->lastOffset == lastOffset) {
+            if (cost < first->cost) {
+                *first = node;
+            }
+        } else if (second->cost != INFINITE_COST && second->lastOffset == lastOffset) {
+            if (cost < second->cost) {
+                *second = node;
+                if (cost < first->cost) {
+                    std::swap(*first, *second);
+                }
+            }
+        } else if (cost < first->cost) {
+            *second = *first;
+            *first = node;
+        } else if (cost < second->cost) {
+            *second = node;
         }
     }
 
@@ -251,90 +275,120 @@ private:
         matchStart_[count] = static_cast<u32>(matches_.size());
     }
 
-    void run_pass(std::size_t start, std::size_t count, u32 lastOffset) {
-        for (std::size_t i = 0; i <= count; ++i) {
+    // `slots` states per position are expanded: the planning pass makes do with one.
+    void run_pass(std::size_t start, std::size_t count, u32 lastOffset, u32 slots) {
+        for (std::size_t i = 0; i < (count + 1) * SLOTS; ++i) {
             nodes_[i].cost = INFINITE_COST;
         }
         nodes_[0].cost = 0;
         nodes_[0].lastOffset = lastOffset;
         std::size_t skipUntil = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const Node& here = nodes_[i];
-            if (i < skipUntil || here.cost == INFINITE_COST) {
+            if (i < skipUntil || nodes_[i * SLOTS].cost == INFINITE_COST) {
                 continue;
             }
             const std::size_t pos = start + i;
-            const u32 base = here.cost;
-            const u32 rep = here.lastOffset;
             const u8 byte = data_[pos];
             const std::size_t room = count - i;
-
-            relax(i + 1, base + literalCost_[i], i, JcTokenKind::Literal, 1, 0, rep);
-            if (byte == 0) {
-                relax(i + 1, base + 7, i, JcTokenKind::Zero, 1, 0, rep);
-            } else {
+            u32 near = 0;
+            if (byte != 0) {
                 const std::size_t nearLimit = std::min<std::size_t>(JC_NEAR_MAX_DISTANCE, pos);
                 for (std::size_t k = 1; k <= nearLimit; ++k) {
                     if (data_[pos - k] == byte) {
-                        relax(i + 1, base + 7, i, JcTokenKind::Near, 1, static_cast<u32>(k), rep);
+                        near = static_cast<u32>(k);
                         break;
                     }
                 }
             }
-            if (room >= JC_RAW_BLOCK) {
-                relax(i + JC_RAW_BLOCK, base + 2057, i, JcTokenKind::Raw, JC_RAW_BLOCK, 0, rep);
-            }
-
-            if (rep <= pos) {
-                const std::size_t repLength = match_length(data_ + pos, data_ + pos - rep, room);
-                if (repLength >= params_.nice) {
-                    relax(i + repLength, base + repeat_cost(static_cast<u32>(repLength)), i,
-                          JcTokenKind::Repeat, static_cast<u32>(repLength), 0, rep);
-                    skipUntil = i + repLength;
-                    continue;
-                }
-                for (u32 len = 2; len <= repLength;
-                     len = next_length(len, static_cast<u32>(repLength))) {
-                    relax(i + len, base + repeat_cost(len), i, JcTokenKind::Repeat, len, 0, rep);
-                }
-            }
-
-            u32 covered = 1;
-            for (u32 m = matchStart_[i]; m < matchStart_[i + 1]; ++m) {
-                const u32 distance = matches_[m].distance;
-                const u32 top = static_cast<u32>(std::min<std::size_t>(matches_[m].length, room));
-                if (distance == rep) {
-                    covered = std::max(covered, top);
-                    continue;
-                }
-                if (top >= params_.nice) {
-                    relax(i + top, base + long_cost(distance, top, index_), i, JcTokenKind::Long,
-                          top, distance, distance);
-                    skipUntil = i + top;
+            bool takeNext = true;
+            for (u8 slot = 0; slot < slots; ++slot) {
+                const Node& here = nodes_[i * SLOTS + slot];
+                // A second state far dearer than the first would need a long repeat to win.
+                if (here.cost == INFINITE_COST ||
+                    (slot != 0 && here.cost >= nodes_[i * SLOTS].cost + SECOND_SLOT_MARGIN)) {
                     break;
                 }
-                if (distance <= JC_SHORT_MAX_DISTANCE) {
-                    const u32 shortTop = std::min(top, JC_SHORT_MAX_LENGTH);
-                    for (u32 len = covered + 1; len <= shortTop; ++len) {
-                        relax(i + len, base + 12, i, JcTokenKind::Short, len, distance, distance);
+                const u32 base = here.cost;
+                const u32 rep = here.lastOffset;
+                relax(i + 1, base + literalCost_[i], i, slot, JcTokenKind::Literal, 1, 0, rep);
+                if (byte == 0) {
+                    relax(i + 1, base + 7, i, slot, JcTokenKind::Zero, 1, 0, rep);
+                } else if (near != 0) {
+                    relax(i + 1, base + 7, i, slot, JcTokenKind::Near, 1, near, rep);
+                }
+                if (room >= JC_RAW_BLOCK) {
+                    relax(i + JC_RAW_BLOCK, base + 2057, i, slot, JcTokenKind::Raw, JC_RAW_BLOCK, 0,
+                          rep);
+                }
+                if (rep <= pos) {
+                    const auto repLength =
+                        static_cast<u32>(match_length(data_ + pos, data_ + pos - rep, room));
+                    if (repLength >= params_.nice) {
+                        relax(i + repLength, base + repeat_cost(repLength), i, slot,
+                              JcTokenKind::Repeat, repLength, 0, rep);
+                        if (slot == 0) {
+                            skipUntil = i + repLength;
+                            takeNext = false;
+                        }
+                        continue;
+                    }
+                    for (u32 len = 2; len <= repLength; len = next_length(len, repLength)) {
+                        relax(i + len, base + repeat_cost(len), i, slot, JcTokenKind::Repeat, len,
+                              0, rep);
                     }
                 }
-                const u32 add = jc_length_addition(distance);
-                const u32 offsetCost =
-                    base + 2 + jc_gamma_bits((static_cast<u64>(distance) >> index_) + 3) + index_;
-                for (u32 len = std::max(covered + 1, add + 2); len <= top;
-                     len = next_length(len, top)) {
-                    relax(i + len, offsetCost + jc_gamma_bits(len - add), i, JcTokenKind::Long, len,
-                          distance, distance);
+            }
+            if (takeNext) {
+                if (const u32 taken = relax_new_offsets(i, room); taken != 0) {
+                    skipUntil = i + taken;
                 }
-                covered = std::max(covered, top);
             }
         }
         path_.clear();
-        for (std::size_t at = count; at > 0; at = nodes_[at].from) {
+        for (std::size_t at = count * SLOTS; at >= SLOTS;) {
             path_.push_back(static_cast<u32>(at));
+            const Node& node = nodes_[at];
+            at = node.from * SLOTS + node.fromSlot;
         }
         std::reverse(path_.begin(), path_.end());
+    }
+
+    // Matches with a new offset leave the same state whatever came before, so only the
+    // cheapest state at `i` takes them. Returns the length of a match taken as it is, or 0.
+    u32 relax_new_offsets(std::size_t i, std::size_t room) {
+        const Node& here = nodes_[i * SLOTS];
+        const u32 base = here.cost;
+        const u32 rep = here.lastOffset;
+        u32 covered = 1;
+        for (u32 m = matchStart_[i]; m < matchStart_[i + 1]; ++m) {
+            const u32 distance = matches_[m].distance;
+            const u32 top = static_cast<u32>(std::min<std::size_t>(matches_[m].length, room));
+            if (distance == rep) {
+                covered = std::max(covered, top);
+                continue;
+            }
+            if (top >= params_.nice) {
+                relax(i + top, base + long_cost(distance, top, index_), i, 0, JcTokenKind::Long,
+                      top, distance, distance);
+                return top;
+            }
+            if (distance <= JC_SHORT_MAX_DISTANCE) {
+                const u32 shortTop = std::min(top, JC_SHORT_MAX_LENGTH);
+                for (u32 len = covered + 1; len <= shortTop; ++len) {
+                    relax(i + len, base + 12, i, 0, JcTokenKind::Short, len, distance, distance);
+                }
+            }
+            const u32 add = jc_length_addition(distance);
+            const u32 offsetCost =
+                base + 2 + jc_gamma_bits((static_cast<u64>(distance) >> index_) + 3) + index_;
+            for (u32 len = std::max(covered + 1, add + 2); len <= top;
+                 len = next_length(len, top)) {
+                relax(i + len, offsetCost + jc_gamma_bits(len - add), i, 0, JcTokenKind::Long, len,
+                      distance, distance);
+            }
+            covered = std::max(covered, top);
+        }
+        return 0;
     }
 
     // Literal width runs over the literals of the last pass: greedy stretches whose values
@@ -414,7 +468,7 @@ private:
         find_matches(start, count);
         std::fill(literalCost_.begin(), literalCost_.begin() + static_cast<std::ptrdiff_t>(count),
                   u8{9});
-        run_pass(start, count, lastOffset);
+        run_pass(start, count, lastOffset, twoPasses_ ? 1 : SLOTS);
         if (twoPasses_) {
             plan_widths(start);
             plan_literal_costs(start, count);
@@ -423,11 +477,11 @@ private:
                 index_ = index;
                 tokens_.push_back({JcTokenKind::SetIndex, index, 0});
             }
-            run_pass(start, count, lastOffset);
+            run_pass(start, count, lastOffset, SLOTS);
         }
         plan_widths(start);
         emit_slice(start);
-        return nodes_[count].lastOffset;
+        return nodes_[path_.back()].lastOffset;
     }
 
     void emit_slice(std::size_t start) {

@@ -160,6 +160,29 @@ std::vector<RoundTripCase> round_trip_cases() {
     std::memcpy(far.data() + 120000, far.data() + 10, 20000);
     std::memcpy(far.data() + 80000, far.data() + 60000, 5000);
     cases.push_back({"distant copies", far});
+    // Two periods interleaved: a repeat of one offset follows a match with the other and a
+    // few literals, which the parse reaches through its second state per position.
+    std::vector<u8> interleaved = random_bytes(6000, 5);
+    for (std::size_t i = 240; i < interleaved.size(); ++i) {
+        const std::size_t field = i % 12;
+        if (field < 4) {
+            interleaved[i] = interleaved[i - 12];
+        } else if (field >= 6) {
+            interleaved[i] = interleaved[i - 240];
+        }
+    }
+    cases.push_back({"interleaved periods", interleaved});
+    // 24-bit pixels: runs of one colour (distance 3) and rows that repeat with changes.
+    std::vector<u8> pixels;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const int colour = (x / (5 + y % 4) + y / 6) % 5;
+            pixels.push_back(static_cast<u8>(colour * 40));
+            pixels.push_back(static_cast<u8>(200 - colour * 30));
+            pixels.push_back(static_cast<u8>((x * y) % 7 == 0 ? x : 90));
+        }
+    }
+    cases.push_back({"pixels", pixels});
     return cases;
 }
 
