@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace brisko {
 namespace {
@@ -37,17 +38,118 @@ V3 vertex(i16 i) {
     return {v.x, v.y, v.z};
 }
 
-bool in_box(const TrackFace& f, f32 x, f32 y) {
-    f32 x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-    for (int k = 0; k < 4; ++k) {
-        const V3 v = vertex(f.corner(k));
-        x0 = std::min(x0, v.x);
-        x1 = std::max(x1, v.x);
-        y0 = std::min(y0, v.y);
-        y1 = std::max(y1, v.y);
-    }
-    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+// Buckets on a square grid of the ground, so that the checks below look only at what is
+// near a point instead of at the whole track.
+constexpr f32 CELL = 24.0f;
+i32 cell_of(f32 v) {
+    return static_cast<i32>(std::floor(v / CELL));
 }
+u64 cell_key(i32 cx, i32 cy) {
+    return (static_cast<u64>(static_cast<u32>(cx)) << 32) | static_cast<u32>(cy);
+}
+
+// The road faces whose bounding box holds a point, in index order.
+class RoadBoxes {
+public:
+    explicit RoadBoxes(int roadCount) {
+        for (int i = 0; i < roadCount; ++i) {
+            Box b{1e30f, -1e30f, 1e30f, -1e30f};
+            const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+            for (int c = 0; c < 4; ++c) {
+                const V3 v = vertex(f.corner(c));
+                b = {std::min(b.x0, v.x), std::max(b.x1, v.x), std::min(b.y0, v.y),
+                     std::max(b.y1, v.y)};
+            }
+            boxes_.push_back(b);
+            for (i32 cx = cell_of(b.x0); cx <= cell_of(b.x1); ++cx) {
+                for (i32 cy = cell_of(b.y0); cy <= cell_of(b.y1); ++cy) {
+                    cells_[cell_key(cx, cy)].push_back(i);
+                }
+            }
+        }
+    }
+    // Face indices rising; the cell lists are filled in index order.
+    std::vector<int> at(f32 x, f32 y) const {
+        std::vector<int> found;
+        const auto it = cells_.find(cell_key(cell_of(x), cell_of(y)));
+        if (it != cells_.end()) {
+            for (int i : it->second) {
+                const Box& b = boxes_[static_cast<std::size_t>(i)];
+                if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
+                    found.push_back(i);
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Box {
+        f32 x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes_;
+    std::unordered_map<u64, std::vector<int>> cells_;
+};
+
+// Driving-line points by place: the nearest one, and all within a radius.
+class LinePoints {
+public:
+    LinePoints() {
+        for (std::size_t i = 0; i < profilePoints.size(); ++i) {
+            cells_[cell_key(cell_of(profilePoints[i].x), cell_of(profilePoints[i].y))].push_back(i);
+        }
+    }
+    std::size_t nearest(f32 x, f32 y) const {
+        std::size_t best = 0;
+        f32 bestD = 1e30f;
+        // Rings of cells outwards until no closer point can lie beyond the ring searched.
+        for (i32 ring = 0; ring < 100000; ++ring) {
+            visit_ring(x, y, ring, [&](std::size_t i) {
+                const f32 d = std::hypot(profilePoints[i].x - x, profilePoints[i].y - y);
+                if (d < bestD || (d == bestD && i < best)) {
+                    bestD = d;
+                    best = i;
+                }
+            });
+            if (bestD <= static_cast<f32>(ring) * CELL) {
+                break;
+            }
+        }
+        return best;
+    }
+    std::vector<std::size_t> within(f32 x, f32 y, f32 r) const {
+        std::vector<std::size_t> found;
+        const i32 rings = static_cast<i32>(std::ceil(r / CELL)) + 1;
+        for (i32 ring = 0; ring <= rings; ++ring) {
+            visit_ring(x, y, ring, [&](std::size_t i) {
+                if (std::hypot(profilePoints[i].x - x, profilePoints[i].y - y) <= r) {
+                    found.push_back(i);
+                }
+            });
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    template <typename F> void visit_ring(f32 x, f32 y, i32 ring, F&& f) const {
+        const i32 cx = cell_of(x), cy = cell_of(y);
+        for (i32 dx = -ring; dx <= ring; ++dx) {
+            for (i32 dy = -ring; dy <= ring; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) {
+                    continue;
+                }
+                const auto it = cells_.find(cell_key(cx + dx, cy + dy));
+                if (it != cells_.end()) {
+                    for (std::size_t i : it->second) {
+                        f(i);
+                    }
+                }
+            }
+        }
+    }
+    std::unordered_map<u64, std::vector<std::size_t>> cells_;
+};
 
 // The chase camera behind a car at p driving along heading h, as the race places it.
 struct Chase {
@@ -100,6 +202,12 @@ std::optional<bool> clockwise_from(const TrackFace& f, const Chase& cam) {
     return c > 0;
 }
 
+// The four circuits, built once for every test here.
+const std::vector<tools::TrackBuilder>& built_tracks() {
+    static const std::vector<tools::TrackBuilder> tracks = tools::tracks_build();
+    return tracks;
+}
+
 // Writes the four tracks once into a temporary program directory.
 std::string& track_dir() {
     static std::string dir;
@@ -109,14 +217,14 @@ std::string& track_dir() {
         EXPECT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         std::vector<ArchiveMemberData> members;
-        for (const tools::TrackBuilder& t : tools::tracks_build()) {
+        for (const tools::TrackBuilder& t : built_tracks()) {
             members.push_back(
                 {t.spec().baseName + ".rtc", tools::track_file_write(t.track_file())});
             members.push_back(
                 {t.spec().baseName + ".tpd", tools::track_profile_write(t.track_profile())});
         }
         std::filesystem::create_directories(dir + "/Data");
-        EXPECT_TRUE(archive_write(dir + "/Data/trackdata_1.zeb", "tracks", true, 1, members));
+        EXPECT_TRUE(archive_write(dir + "/Data/trackdata_1.zeb", "tracks", false, 0, members));
     }
     return dir;
 }
@@ -136,8 +244,28 @@ protected:
                face_type_is_road(trackFaces[static_cast<std::size_t>(roadCount)].type)) {
             ++roadCount;
         }
+        roadBoxes.emplace(roadCount);
+        linePoints.emplace();
+    }
+    // The road face under a point: the one whose centre is nearest among those whose box
+    // holds it; -1 off the road.
+    int road_face_at(f32 x, f32 y) const {
+        int best = -1;
+        f32 bestD = 1e30f;
+        for (int i : roadBoxes->at(x, y)) {
+            const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+            const V3 a = vertex(f.q0), c = vertex(f.q2);
+            const f32 d = std::hypot((a.x + c.x) / 2 - x, (a.y + c.y) / 2 - y);
+            if (d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        return best;
     }
     int roadCount = 0;
+    std::optional<RoadBoxes> roadBoxes;
+    std::optional<LinePoints> linePoints;
 };
 
 TEST_P(TrackGeometry, RoadIsOneLevelWithTheStartsAndComesFirst) {
@@ -172,15 +300,9 @@ TEST_P(TrackGeometry, WallsStandOnTheRoadAndFaceIt) {
         ASSERT_GT(p0.z, p3.z); // corners 2 and 3 are the bottom edge
         // One unit in front of and behind the bottom edge's middle, towards the driving line.
         const V3 mid{(p2.x + p3.x) / 2, (p2.y + p3.y) / 2, 0.5f};
-        f32 best = 1e30f;
-        V3 toward{0, 0, 0};
-        for (const ProfilePoint& p : profilePoints) {
-            const f32 d = std::hypot(p.x - mid.x, p.y - mid.y);
-            if (d < best) {
-                best = d;
-                toward = {(p.x - mid.x) / d, (p.y - mid.y) / d, 0};
-            }
-        }
+        const ProfilePoint& p = profilePoints[linePoints->nearest(mid.x, mid.y)];
+        const f32 d = std::hypot(p.x - mid.x, p.y - mid.y);
+        const V3 toward{(p.x - mid.x) / d, (p.y - mid.y) / d, 0};
         const V3 n = cross3(sub(p0, p1), sub(p2, p1));
         const V3 roadSide{mid.x + toward.x, mid.y + toward.y, mid.z};
         const V3 behind{mid.x - toward.x, mid.y - toward.y, mid.z};
@@ -207,22 +329,15 @@ TEST_P(TrackGeometry, FacesSeenFromTheRoadAreShownFromThere) {
         const f32 mx = (q0.x + q2.x) / 2, my = (q0.y + q2.y) / 2;
         const bool nearRoad = face_type_is_wall(f.type) || f.type == 511 || f.type == 512;
         bool shown = false;
-        f32 nearest = 1e30f;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const f32 d = std::hypot(profilePoints[i].x - mx, profilePoints[i].y - my);
-            if (d < nearest) {
-                nearest = d;
-                at = i;
-            }
-        }
         // Walls and kerbs from the car's place just before them; scenery from anywhere close.
-        for (std::size_t k = 0; k < n && !shown; ++k) {
-            const std::size_t i = nearRoad ? (at + n - 4) % n : k;
-            const ProfilePoint& p = profilePoints[i];
-            if (!nearRoad && std::hypot(p.x - mx, p.y - my) > 150.0f) {
-                continue;
+        const std::vector<std::size_t> places =
+            nearRoad ? std::vector<std::size_t>{(linePoints->nearest(mx, my) + n - 4) % n}
+                     : linePoints->within(mx, my, 150.0f);
+        for (const std::size_t i : places) {
+            if (shown) {
+                break;
             }
+            const ProfilePoint& p = profilePoints[i];
             const Chase cam({p.x, p.y, 0.0f}, heading_at(i));
             if (!back_face_visible(f, cam.eye)) {
                 if (nearRoad) {
@@ -254,30 +369,11 @@ TEST_P(TrackGeometry, ScenerySmallerThanASector) {
     }
 }
 
-// The road face under a point: the one whose centre is nearest among those whose box holds it.
-int road_face_at(f32 x, f32 y, int roadCount) {
-    int best = -1;
-    f32 bestD = 1e30f;
-    for (int i = 0; i < roadCount; ++i) {
-        const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
-        if (!in_box(f, x, y)) {
-            continue;
-        }
-        const V3 a = vertex(f.q0), c = vertex(f.q2);
-        const f32 d = std::hypot((a.x + c.x) / 2 - x, (a.y + c.y) / 2 - y);
-        if (d < bestD) {
-            bestD = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
 TEST_P(TrackGeometry, RoadCoversTheDrivingLineNumberedAlongIt) {
     int wraps = 0;
     int previous = -1;
     for (std::size_t i = 0; i < profilePoints.size(); ++i) {
-        const int face = road_face_at(profilePoints[i].x, profilePoints[i].y, roadCount);
+        const int face = road_face_at(profilePoints[i].x, profilePoints[i].y);
         ASSERT_GE(face, 0) << "driving-line point " << i << " off the road";
         if (previous >= 0 && face < previous) {
             ASSERT_GT(previous - face, roadCount / 2) << "index falls at point " << i;
@@ -287,7 +383,7 @@ TEST_P(TrackGeometry, RoadCoversTheDrivingLineNumberedAlongIt) {
     }
     EXPECT_LE(wraps, 1);
     // The line starts on the finish line, where face 0 meets the last face.
-    const int start = road_face_at(profilePoints[0].x, profilePoints[0].y, roadCount);
+    const int start = road_face_at(profilePoints[0].x, profilePoints[0].y);
     EXPECT_TRUE(start == 0 || start == roadCount - 1) << start;
 }
 
@@ -315,16 +411,8 @@ TEST_P(TrackGeometry, GridsStandOnTheRoadFacingTheLap) {
     for (int k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
         const StartPosition& s = startPositions[static_cast<std::size_t>(k)];
-        ASSERT_GE(road_face_at(s.x, s.y, roadCount), 0);
-        std::size_t at = 0;
-        f32 best = 1e30f;
-        for (std::size_t i = 0; i < profilePoints.size(); ++i) {
-            const f32 d = std::hypot(profilePoints[i].x - s.x, profilePoints[i].y - s.y);
-            if (d < best) {
-                best = d;
-                at = i;
-            }
-        }
+        ASSERT_GE(road_face_at(s.x, s.y), 0);
+        const std::size_t at = linePoints->nearest(s.x, s.y);
         const ProfilePoint& p = profilePoints[at];
         const ProfilePoint& q = profilePoints[(at + 1) % profilePoints.size()];
         const f32 len = std::hypot(q.x - p.x, q.y - p.y);
@@ -367,33 +455,11 @@ TEST_P(TrackGeometry, FirstPassageOfTheLineStartsTheClockBothWays) {
                          (backwardsPass ? ", faces high to low" : ", faces low to high"));
             const StartPosition& s = startPositions[reverse ? 11u : 0u];
             // Drive from the grid to the nearest line point, then along the line 1.2 laps.
-            std::size_t at = 0;
-            f32 best = 1e30f;
-            for (std::size_t i = 0; i < n; ++i) {
-                const f32 d = std::hypot(profilePoints[i].x - s.x, profilePoints[i].y - s.y);
-                if (d < best) {
-                    best = d;
-                    at = i;
-                }
-            }
+            const std::size_t at = linePoints->nearest(s.x, s.y);
             std::vector<std::pair<f32, f32>> path{{s.x, s.y}};
             for (std::size_t k = 0; k < n + n / 5; ++k) {
                 const std::size_t i = reverse ? (at + n * 2 - k) % n : (at + k) % n;
                 path.emplace_back(profilePoints[i].x, profilePoints[i].y);
-            }
-            struct Box {
-                f32 x0, x1, y0, y1;
-            };
-            std::vector<Box> boxes;
-            for (int i = 0; i < roadCount; ++i) {
-                Box b{1e30f, -1e30f, 1e30f, -1e30f};
-                const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
-                for (int c = 0; c < 4; ++c) {
-                    const V3 v = vertex(f.corner(c));
-                    b = {std::min(b.x0, v.x), std::max(b.x1, v.x), std::min(b.y0, v.y),
-                         std::max(b.y1, v.y)};
-                }
-                boxes.push_back(b);
             }
             LapCounter lap;
             bool onLineBefore = false;
@@ -405,14 +471,14 @@ TEST_P(TrackGeometry, FirstPassageOfTheLineStartsTheClockBothWays) {
                     const f32 x = path[k].first + (path[k + 1].first - path[k].first) * t;
                     const f32 y = path[k].second + (path[k + 1].second - path[k].second) * t;
                     bool onLine = false;
-                    for (int j = 0; j < roadCount; ++j) {
-                        const int i = backwardsPass ? roadCount - 1 - j : j;
+                    std::vector<int> under = roadBoxes->at(x, y);
+                    if (backwardsPass) {
+                        std::reverse(under.begin(), under.end());
+                    }
+                    for (const int i : under) {
                         const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
-                        const Box& b = boxes[static_cast<std::size_t>(i)];
-                        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
-                            lap.on_face(f.type, first, second);
-                            onLine = onLine || f.type == 498;
-                        }
+                        lap.on_face(f.type, first, second);
+                        onLine = onLine || f.type == 498;
                     }
                     if (onLine && !onLineBefore && firstPassageCounter < 0) {
                         firstPassageCounter = lap.counter;
@@ -432,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(AllTracks, TrackGeometry, ::testing::Range(0, 4),
                          });
 
 TEST(TrackLapLength, CleanLapIsThreeToEightPercentUnderTheThreshold) {
-    const std::vector<tools::TrackBuilder> tracks = tools::tracks_build();
+    const std::vector<tools::TrackBuilder>& tracks = built_tracks();
     ASSERT_EQ(tracks.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(BASE_NAMES[i]);
