@@ -87,10 +87,12 @@ bool context_open(int width, int height) {
     return true;
 }
 
-// RGBA with alpha 0 on key texels. A plain replay keeps the colour of those texels, so
-// bilinear filtering mixes the key colour into the edges; a premultiplied one zeroes it and
-// scales the source by opacity itself, which is what our rasterizer does.
-bool premultiplied = false;
+// RGBA with alpha 0 on key texels. A plain (--plain) replay keeps the colour of those texels,
+// so bilinear filtering mixes the key colour into the edges: a known artefact of GL with
+// straight alpha, not the rule, under which a transparent texel lends no colour. The default
+// premultiplied replay zeroes them and scales the source by opacity itself, as the rule and
+// our rasterizer do.
+bool premultiplied = true;
 
 std::vector<GLuint> textures_upload(const QuadScene& scene) {
     std::vector<GLuint> names(scene.textures.size());
@@ -180,30 +182,84 @@ std::vector<u32> frame_read(int width, int height) {
     return out;
 }
 
+// Squared error against llvmpipe split by the kind of the draw that last changed each pixel
+// in our rendering, to show where the pictures differ.
+void kinds_report(const QuadScene& scene, std::size_t frame, const std::vector<u32>& gl) {
+    static const char* const NAMES[7] = {"other",     "background", "ground", "track",
+                                         "billboard", "model",      "hud"};
+    std::vector<u32> ours(gl.size(), scene.clearXrgb);
+    std::vector<u32> before;
+    std::vector<u8> owner(gl.size(), 0);
+    const raster::Target target{ours.data(), scene.width, scene.height, scene.width};
+    const std::vector<raster::QuadCall>& calls = scene.frames[frame];
+    for (std::size_t c = 0; c < calls.size(); ++c) {
+        before = ours;
+        raster::draw_quad(target, calls[c]);
+        const u8 kind = std::min<u8>(scene.kinds[frame][c], 6);
+        for (std::size_t p = 0; p < ours.size(); ++p) {
+            if (ours[p] != before[p]) {
+                owner[p] = kind;
+            }
+        }
+    }
+    f64 squares[7] = {};
+    std::size_t pixels[7] = {};
+    std::size_t wrong[7] = {};
+    f64 total = 0.0;
+    for (std::size_t p = 0; p < ours.size(); ++p) {
+        f64 sq = 0.0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const f64 d = static_cast<f64>((ours[p] >> shift) & 0xFFu) -
+                          static_cast<f64>((gl[p] >> shift) & 0xFFu);
+            sq += d * d;
+        }
+        squares[owner[p]] += sq;
+        pixels[owner[p]] += 1;
+        wrong[owner[p]] += sq > 0.0 ? 1 : 0;
+        total += sq;
+    }
+    for (int k = 0; k < 7; ++k) {
+        std::printf("kind %-10s pixels=%8zu differing=%7zu share_of_error=%5.1f%%\n", NAMES[k],
+                    pixels[k], wrong[k], total > 0.0 ? 100.0 * squares[k] / total : 0.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: llvmpipe_replay SCENE_FILE [FRAME [OUT.bmp]] [--premultiplied]\n");
-        return 1;
+    std::vector<const char*> args;
+    bool kinds = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--plain") {
+            premultiplied = false;
+        } else if (arg == "--premultiplied") {
+            premultiplied = true;
+        } else if (arg == "--kinds") {
+            kinds = true;
+        } else {
+            args.push_back(argv[i]);
+        }
     }
-    if (std::string(argv[argc - 1]) == "--premultiplied") {
-        premultiplied = true;
-        --argc;
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: llvmpipe_replay SCENE_FILE [FRAME [OUT.bmp]] [--plain] "
+                             "[--kinds]\n");
+        return 1;
     }
     QuadScene scene;
     std::string error;
-    if (!quadscene_load(argv[1], scene, error) || scene.frames.empty()) {
-        std::fprintf(stderr, "llvmpipe_replay: %s: %s\n", argv[1], error.c_str());
+    if (!quadscene_load(args[0], scene, error) || scene.frames.empty()) {
+        std::fprintf(stderr, "llvmpipe_replay: %s: %s\n", args[0], error.c_str());
         return 1;
     }
-    const std::size_t check = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 60;
+    const std::size_t check = args.size() > 1 ? std::strtoul(args[1], nullptr, 10) : 60;
     if (!context_open(scene.width, scene.height)) {
         std::fprintf(stderr, "llvmpipe_replay: no surfaceless EGL/OpenGL context\n");
         return 1;
     }
-    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("renderer: %s, %s textures\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                premultiplied ? "premultiplied" : "plain");
     const std::vector<GLuint> names = textures_upload(scene);
     std::vector<f64> times;
     const std::size_t frames = scene.frames.size();
@@ -220,8 +276,8 @@ int main(int argc, char** argv) {
     const std::size_t f = check % frames;
     frame_draw(scene, names, f);
     const std::vector<u32> gl = frame_read(scene.width, scene.height);
-    if (argc > 3) {
-        bmp_write(argv[3], gl.data(), scene.width, scene.height, scene.width);
+    if (args.size() > 2) {
+        bmp_write(args[2], gl.data(), scene.width, scene.height, scene.width);
     }
     std::vector<u32> ours(gl.size(), scene.clearXrgb);
     std::vector<u32> reference(gl.size(), scene.clearXrgb);
@@ -236,6 +292,9 @@ int main(int argc, char** argv) {
                 f, raster::reference_psnr(ours.data(), gl.data(), gl.size()),
                 raster::reference_psnr(reference.data(), gl.data(), gl.size()),
                 raster::reference_psnr(ours.data(), reference.data(), gl.size()));
+    if (kinds) {
+        kinds_report(scene, f, gl);
+    }
     std::printf("median_ms=%.3f min_ms=%.3f max_ms=%.3f\n", times[times.size() / 2], times.front(),
                 times.back());
     return 0;

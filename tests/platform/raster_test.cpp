@@ -222,6 +222,27 @@ TEST(DrawQuad, EqualWeightsGiveTheAffineQuad) {
     EXPECT_LE(c.worst, 3);
 }
 
+// Four texels shrunk into two pixels put every pixel centre on a texel boundary, however
+// the quad lies on the screen: across u the texel after it, across v the one before it.
+TEST(DrawQuad, PointSamplingTiesOnTexelBoundaries) {
+    const Texture tex = coded_texture(4, 4);
+    for (const f32 x0 : {0.0f, 3.0f, 17.0f, 250.0f}) {
+        for (const f32 y0 : {0.0f, 5.0f, 121.0f}) {
+            SCOPED_TRACE(testing::Message() << "at " << x0 << ", " << y0);
+            Canvas canvas(260, 130);
+            draw_quad(canvas.target, rect(tex, x0, y0, x0 + 2.0f, y0 + 2.0f));
+            for (int j = 0; j < 2; ++j) {
+                for (int i = 0; i < 2; ++i) {
+                    const u32 expected = (static_cast<u32>(2 * i + 1) * 85u << 16) |
+                                         (static_cast<u32>(2 * j) * 85u << 8) | 7u;
+                    EXPECT_EQ(canvas.at(static_cast<int>(x0) + i, static_cast<int>(y0) + j),
+                              expected);
+                }
+            }
+        }
+    }
+}
+
 TEST(DrawQuad, PerspectiveWeightsMatchTheReference) {
     const Texture tex = coded_texture(32, 32);
     struct Case {

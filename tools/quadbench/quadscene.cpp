@@ -107,6 +107,7 @@ bool quadscene_parse(const std::vector<u8>& bytes, QuadScene& scene, std::string
         return false;
     }
     scene.frames.resize(frameCount);
+    scene.kinds.resize(frameCount);
     for (u32 f = 0; f < frameCount; ++f) {
         if (!in.has(FRAME_HEADER_SIZE)) {
             error = "truncated file in frame " + std::to_string(f);
@@ -120,6 +121,7 @@ bool quadscene_parse(const std::vector<u8>& bytes, QuadScene& scene, std::string
         }
         std::vector<raster::QuadCall>& calls = scene.frames[f];
         calls.resize(drawCount);
+        scene.kinds[f].resize(drawCount);
         for (u32 d = 0; d < drawCount; ++d, in.at += DRAW_SIZE) {
             const u16 tex = in.u16_at(0);
             if (tex >= textureCount) {
@@ -133,6 +135,7 @@ bool quadscene_parse(const std::vector<u8>& bytes, QuadScene& scene, std::string
             call.blendSrc = in.u8_at(3);
             call.blendDst = in.u8_at(4);
             call.bilinear = in.u8_at(5) != 0;
+            scene.kinds[f][d] = in.u8_at(6);
             for (int k = 0; k < 4; ++k) {
                 call.x[k] = in.f32_at(8 + 8 * static_cast<std::size_t>(k));
                 call.y[k] = in.f32_at(12 + 8 * static_cast<std::size_t>(k));

@@ -17,6 +17,7 @@ struct QuadScene {
     std::vector<raster::Texture> textures;
     std::vector<u32> keyXrgb;                          // per texture, meaningful when it is keyed
     std::vector<std::vector<raster::QuadCall>> frames; // calls point into textures
+    std::vector<std::vector<u8>> kinds; // per call of each frame: its informative kind label
 };
 
 // Reads a scene file; on failure returns false with a one-line reason in error.

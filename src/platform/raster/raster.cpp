@@ -241,10 +241,12 @@ void draw_quad_in(const Target& target, const QuadCall& call, Rows rows) {
         }
         // Bilinear positions in 1/128 texel from the border texel's top-left corner.
         const f64 scale = call.bilinear ? 128.0 : 1.0;
-        const f64 shift = call.bilinear ? 0.5 : 0.0;
+        // Point positions lean by POINT_TIE_BIAS so that exact ties do not hang on rounding.
+        const f64 shiftU = call.bilinear ? 0.5 : POINT_TIE_BIAS;
+        const f64 shiftV = call.bilinear ? 0.5 : -POINT_TIE_BIAS;
         corners[k].w = w;
-        corners[k].u = w * (CORNER_U[k] * static_cast<f64>(tex.width) + shift) * scale;
-        corners[k].v = w * (CORNER_V[k] * static_cast<f64>(tex.height) + shift) * scale;
+        corners[k].u = w * (CORNER_U[k] * static_cast<f64>(tex.width) + shiftU) * scale;
+        corners[k].v = w * (CORNER_V[k] * static_cast<f64>(tex.height) + shiftV) * scale;
     }
     SpanPair fns = span_select(call);
     if (fns.perspective == nullptr) {

@@ -59,6 +59,12 @@ struct QuadCall {
     bool bilinear = false;
 };
 
+// Point sampling at a pixel centre exactly on a texel boundary: across u (screen right) the
+// texel after it, as floor(u * W) says; across v the texel before it, the one a GPU picks as
+// its window rows run bottom up. Positions lean by this many texels so that the float
+// rounding of the interpolation cannot decide such ties either way.
+constexpr f64 POINT_TIE_BIAS = 1.0 / 1024.0;
+
 // Corners farther than this from the origin (or not finite) make a triangle be skipped;
 // it keeps every fixed-point product inside 64 bits.
 constexpr f32 COORD_LIMIT = 500000.0f; // pixels

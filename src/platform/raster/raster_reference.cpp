@@ -46,8 +46,9 @@ Sample sample(const Texture& tex, f64 u, f64 v, bool bilinear) {
     Sample out{0.0, {0.0, 0.0, 0.0}};
     f64 sum[3] = {0.0, 0.0, 0.0};
     if (!bilinear) {
-        texel_add(tex, static_cast<int>(std::floor(u * tex.width)),
-                  static_cast<int>(std::floor(v * tex.height)), 1.0, out.alpha, sum);
+        texel_add(tex, static_cast<int>(std::floor(u * tex.width + POINT_TIE_BIAS)),
+                  static_cast<int>(std::floor(v * tex.height - POINT_TIE_BIAS)), 1.0, out.alpha,
+                  sum);
     } else {
         const f64 s = u * tex.width - 0.5;
         const f64 t = v * tex.height - 0.5;
