@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace brisko {
@@ -75,23 +76,49 @@ protected:
 };
 
 TEST_F(SceneTest, RoadSwitchesToThePlainTextureFromViewZMinus100) {
-    for (int id : {500, 510}) {
+    // Faces tilted away from the camera, so perspective weights differ between corners; the
+    // first corner's depth decides.
+    const struct {
+        int type;
+        f32 depth;
+        int quad;
+        bool weighted;
+    } cases[] = {{500, 99.0f, 510, true},   {500, 99.99f, 510, true},  {500, 100.0f, 500, false},
+                 {500, 101.0f, 500, false}, {502, 99.0f, 513, true},   {502, 100.0f, 502, false},
+                 {501, 99.0f, 510, true},   {501, 100.0f, 500, false}, {498, 99.0f, 501, true},
+                 {498, 100.0f, 501, true},  {497, 99.0f, 510, true}};
+    for (int id : {500, 501, 502, 510, 513}) {
         texture(id);
     }
-    face_at(500, 99.0f);
-    face_at(500, 100.0f);
-    project_all();
-    track_compute_normals();
-    draw_list_add_face(0);
-    draw_list_add_face(1);
-    ASSERT_EQ(drawListCount, 2);
-    EXPECT_FLOAT_EQ(drawList[0].depth, -99.0f + 25.0f);
+    std::map<const raster::Texture*, int> slotOf;
     quad_set_observer(record);
-    scene_draw();
-    ASSERT_EQ(g_calls.size(), 2u);
-    // Near: the detailed quad with perspective weights; far: the plain one.
-    EXPECT_EQ(g_calls[0].w[0], 1.0f); // equal depths give weight 1 either way
-    EXPECT_NE(g_calls[0].texture, g_calls[1].texture);
+    quad_begin();
+    for (int id : {500, 501, 502, 510, 513}) {
+        g_calls.clear();
+        quad_draw(static_cast<i16>(id), 0, 0, 255);
+        slotOf[g_calls.at(0).texture] = id;
+    }
+    quad_end();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " at " << c.depth);
+        trackFaces.clear();
+        trackVertices.clear();
+        projectedVertices.clear();
+        face_at(c.type, c.depth);
+        for (int k : {2, 3}) { // the near edge stays, the far edge lies 40 units behind it
+            trackVertices[static_cast<std::size_t>(k)].z -= 40.0f;
+        }
+        project_all();
+        track_compute_normals();
+        drawListCount = 0;
+        draw_list_add_face(0);
+        ASSERT_EQ(drawListCount, 1);
+        g_calls.clear();
+        scene_draw();
+        ASSERT_EQ(g_calls.size(), 1u);
+        EXPECT_EQ(slotOf[g_calls[0].texture], c.quad);
+        EXPECT_EQ(g_calls[0].w[0] != g_calls[0].w[2], c.weighted);
+    }
 }
 
 TEST_F(SceneTest, FacesFadeOverTheLast32UnitsOfTheSceneryRange) {
