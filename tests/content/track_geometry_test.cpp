@@ -329,24 +329,30 @@ TEST_P(TrackGeometry, FacesSeenFromTheRoadAreShownFromThere) {
         const f32 mx = (q0.x + q2.x) / 2, my = (q0.y + q2.y) / 2;
         const bool nearRoad = face_type_is_wall(f.type) || f.type == 511 || f.type == 512;
         bool shown = false;
-        // Walls and kerbs from the car's place just before them; scenery from anywhere close.
-        const std::vector<std::size_t> places =
-            nearRoad ? std::vector<std::size_t>{(linePoints->nearest(mx, my) + n - 4) % n}
-                     : linePoints->within(mx, my, 150.0f);
-        for (const std::size_t i : places) {
-            if (shown) {
-                break;
+        // Walls and kerbs from the car's places just before them (in a tight bend the inner
+        // wall turns away from places further back); scenery from anywhere close.
+        std::vector<std::size_t> places;
+        if (nearRoad) {
+            const std::size_t at = linePoints->nearest(mx, my);
+            for (std::size_t back = 0; back <= 4; ++back) {
+                places.push_back((at + n - back) % n);
             }
+        } else {
+            places = linePoints->within(mx, my, 150.0f);
+        }
+        for (const std::size_t i : places) {
             const ProfilePoint& p = profilePoints[i];
             const Chase cam({p.x, p.y, 0.0f}, heading_at(i));
             if (!back_face_visible(f, cam.eye)) {
-                if (nearRoad) {
-                    break;
-                }
                 continue;
             }
             const std::optional<bool> cw = clockwise_from(f, cam);
-            shown = !cw.has_value() || *cw;
+            if (!cw.has_value() || *cw) {
+                shown = true;
+                break;
+            }
+            // A wall or kerb that passes the back-face test but winds the wrong way on screen
+            // is wrong wherever it is seen from.
             if (nearRoad) {
                 break;
             }
@@ -515,7 +521,7 @@ TEST(TrackLapLength, CleanLapIsThreeToEightPercentUnderTheThreshold) {
         const f32 lap = frames * 16.5f;
         EXPECT_GT(lap, THRESHOLDS_MS[i] * 0.92f);
         EXPECT_LT(lap, THRESHOLDS_MS[i] * 0.97f);
-        EXPECT_GE(t.min_separation(), t.spec().roadWidth + 16.0f);
+        EXPECT_GE(t.min_separation(), tools::MIN_ROAD_SEPARATION);
     }
 }
 

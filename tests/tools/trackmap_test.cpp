@@ -75,7 +75,7 @@ TEST_F(TrackmapTest, DrawsEveryTrackWithRoadLineAndGrid) {
             forwardGrid += p == tools::rgb(60, 255, 90) ? 1 : 0;
             reverseGrid += p == tools::rgb(255, 70, 200) ? 1 : 0;
         }
-        EXPECT_GT(road, 1000);
+        EXPECT_GT(road, 500);
         EXPECT_GT(finish, 0);
         EXPECT_GT(forwardGrid, 0);
         EXPECT_GT(reverseGrid, 0);

@@ -53,7 +53,81 @@ Point2 catmull_rom(Point2 p0, Point2 p1, Point2 p2, Point2 p3, f32 t) {
     return lerp(b1, b2, t1, t2, u);
 }
 
+constexpr f32 DENSE_CELL = 32.0f;
+
+i32 dense_cell(f32 v) {
+    return static_cast<i32>(std::floor(v / DENSE_CELL));
+}
+u64 dense_key(i32 cx, i32 cy) {
+    return (static_cast<u64>(static_cast<u32>(cx)) << 32) | static_cast<u32>(cy);
+}
+
 } // namespace
+
+f32 reference_steer_limit(f32 speed) {
+    const f32 t = std::clamp(speed / REFERENCE_TOP_SPEED, 0.0f, 1.0f);
+    const f32 u = 1.0f - t;
+    const f32* p = REFERENCE_STEER_CURVE;
+    return (p[0] * u * u * u + 3.0f * p[1] * t * u * u + 3.0f * p[2] * t * t * u +
+            p[3] * t * t * t) *
+           0.000075f;
+}
+
+f32 reference_corner_speed(f32 k) {
+    // Turning radius grows with speed while the lock shrinks: walk down from the top speed to
+    // the first speed whose turn per frame fits the margin of the lock.
+    const f32 bend = std::fabs(k);
+    for (f32 v = REFERENCE_TOP_SPEED; v > 20.0f; v -= 0.5f) {
+        if (v / 70.0f * bend <= STEER_MARGIN * reference_steer_limit(v)) {
+            return v;
+        }
+    }
+    return 20.0f;
+}
+
+std::vector<Point2> layout_rounded(Point2 start, const std::vector<Corner>& corners) {
+    std::vector<Point2> out{start};
+    const std::size_t n = corners.size();
+    constexpr f32 LEG_STEP = 60.0f; // straight legs get points this far apart to stay straight
+    Point2 from = start;
+    for (std::size_t i = 0; i <= n; ++i) {
+        Point2 arcStart, arcEnd;
+        std::vector<Point2> arc;
+        if (i < n) {
+            const Corner& c = corners[i];
+            const Point2 p{c.x, c.y};
+            const Point2 prev = i == 0 ? start : Point2{corners[i - 1].x, corners[i - 1].y};
+            const Point2 next = i + 1 < n ? Point2{corners[i + 1].x, corners[i + 1].y} : start;
+            const Point2 a = normalised(p - prev);
+            const Point2 b = normalised(next - p);
+            const f32 turn = std::atan2(cross(a, b), a.x * b.x + a.y * b.y);
+            const f32 tangent = c.radius * std::tan(std::fabs(turn) / 2.0f);
+            arcStart = p - a * tangent;
+            arcEnd = p + b * tangent;
+            const Point2 left{-a.y, a.x};
+            const f32 side = turn > 0 ? 1.0f : -1.0f;
+            const Point2 centre = arcStart + left * (side * c.radius);
+            const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(turn) / 0.2f)));
+            const f32 a0 = std::atan2(arcStart.y - centre.y, arcStart.x - centre.x);
+            for (int k = 0; k <= steps; ++k) {
+                const f32 ang = a0 + turn * static_cast<f32>(k) / static_cast<f32>(steps);
+                arc.push_back(
+                    {centre.x + c.radius * std::cos(ang), centre.y + c.radius * std::sin(ang)});
+            }
+        } else {
+            arcStart = start;
+        }
+        const f32 leg = length(arcStart - from);
+        const int pieces = std::max(1, static_cast<int>(std::ceil(leg / LEG_STEP)));
+        for (int k = 1; k < pieces; ++k) {
+            out.push_back(from +
+                          (arcStart - from) * (static_cast<f32>(k) / static_cast<f32>(pieces)));
+        }
+        out.insert(out.end(), arc.begin(), arc.end());
+        from = i < n ? arcEnd : start;
+    }
+    return out;
+}
 
 TrackBuilder::TrackBuilder(const CircuitSpec& spec) : spec_(spec) {
     build_centre_line();
@@ -73,15 +147,27 @@ TrackBuilder::TrackBuilder(const CircuitSpec& spec) : spec_(spec) {
 }
 
 void TrackBuilder::build_centre_line() {
-    const std::vector<Point2>& w = spec_.waypoints;
+    std::vector<Point2> w;
+    if (spec_.corners.empty()) {
+        for (const Point2& p : spec_.waypoints) {
+            w.push_back(p * scale_);
+        }
+    } else {
+        std::vector<Corner> corners = spec_.corners;
+        for (Corner& c : corners) {
+            c.x *= scale_;
+            c.y *= scale_;
+        }
+        w = layout_rounded(spec_.start * scale_, corners);
+    }
     const std::size_t n = w.size();
     dense_.clear();
     constexpr int SAMPLES = 48;
     for (std::size_t k = 0; k < n; ++k) {
-        const Point2 p0 = w[(k + n - 1) % n] * scale_;
-        const Point2 p1 = w[k] * scale_;
-        const Point2 p2 = w[(k + 1) % n] * scale_;
-        const Point2 p3 = w[(k + 2) % n] * scale_;
+        const Point2 p0 = w[(k + n - 1) % n];
+        const Point2 p1 = w[k];
+        const Point2 p2 = w[(k + 1) % n];
+        const Point2 p3 = w[(k + 2) % n];
         for (int s = 0; s < SAMPLES; ++s) {
             dense_.push_back(catmull_rom(p0, p1, p2, p3, static_cast<f32>(s) / SAMPLES));
         }
@@ -91,6 +177,11 @@ void TrackBuilder::build_centre_line() {
         along[i + 1] = along[i] + length(dense_[(i + 1) % dense_.size()] - dense_[i]);
     }
     length_ = along.back();
+    denseCells_.clear();
+    for (std::size_t i = 0; i < dense_.size(); ++i) {
+        denseCells_[dense_key(dense_cell(dense_[i].x), dense_cell(dense_[i].y))].push_back(
+            static_cast<u32>(i));
+    }
     const int count = std::max(8, static_cast<int>(std::lround(length_ / ROAD_FACE_LENGTH)));
     const f32 step = length_ / static_cast<f32>(count);
     stations_.assign(static_cast<std::size_t>(count), Station{});
@@ -140,8 +231,7 @@ void TrackBuilder::build_speeds() {
                 k,
                 std::fabs(stations_[(i + m + static_cast<std::size_t>(d + 2) - 2) % m].curvature));
         }
-        const f32 corner = k > 0 ? 70.0f * std::sqrt(spec_.lateralGrip / k) : spec_.topSpeed;
-        v[i] = std::min(spec_.topSpeed, corner);
+        v[i] = std::min(spec_.topSpeed, reference_corner_speed(k));
     }
     for (int loop = 0; loop < 2; ++loop) {
         for (std::size_t j = 0; j < m; ++j) {
@@ -165,11 +255,36 @@ void TrackBuilder::build_speeds() {
 }
 
 f32 TrackBuilder::road_distance(f32 x, f32 y) const {
+    // Rings of cells outwards until nothing beyond the ring can be closer.
     f32 best = 1e30f;
-    for (const Point2& p : dense_) {
-        const f32 dx = p.x - x;
-        const f32 dy = p.y - y;
-        best = std::min(best, dx * dx + dy * dy);
+    const i32 cx = dense_cell(x), cy = dense_cell(y);
+    for (i32 ring = 0; ring < 64; ++ring) {
+        for (i32 dx = -ring; dx <= ring; ++dx) {
+            for (i32 dy = -ring; dy <= ring; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) {
+                    continue;
+                }
+                const auto it = denseCells_.find(dense_key(cx + dx, cy + dy));
+                if (it == denseCells_.end()) {
+                    continue;
+                }
+                for (const u32 i : it->second) {
+                    const f32 ex = dense_[i].x - x;
+                    const f32 ey = dense_[i].y - y;
+                    best = std::min(best, ex * ex + ey * ey);
+                }
+            }
+        }
+        const f32 reach = static_cast<f32>(ring) * DENSE_CELL;
+        if (best <= reach * reach) {
+            break;
+        }
+    }
+    if (best > 1e29f) {
+        // Farther than the rings reach: look at every point.
+        for (const Point2& p : dense_) {
+            best = std::min(best, (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
+        }
     }
     return std::sqrt(best);
 }
@@ -177,7 +292,9 @@ f32 TrackBuilder::road_distance(f32 x, f32 y) const {
 f32 TrackBuilder::min_separation() const {
     const std::size_t m = stations_.size();
     f32 best = 1e30f;
-    const int window = static_cast<int>(60.0f / ROAD_FACE_LENGTH) + 2;
+    // Road within 120 units along the lap is the same part of it: the two legs of a right-angle
+    // corner come closer than the separation without being separate roads.
+    const int window = static_cast<int>(120.0f / ROAD_FACE_LENGTH);
     for (std::size_t i = 0; i < m; ++i) {
         for (std::size_t j = i + 1; j < m; ++j) {
             const std::size_t gap = std::min(j - i, m - (j - i));

@@ -10,6 +10,7 @@
 #include "contentc/tracks/track_writer.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace brisko::tools {
@@ -18,10 +19,35 @@ constexpr f32 ROAD_FACE_LENGTH = 6.0f;
 constexpr f32 WALL_HEIGHT = 2.0f;
 constexpr f32 TUNNEL_HEIGHT = 7.0f;
 constexpr f32 RACE_FRAME_MS = 16.5f;
+// Separate parts of the road keep their centre lines this far apart.
+constexpr f32 MIN_ROAD_SEPARATION = 77.0f;
 
 struct Point2 {
     f32 x = 0, y = 0;
 };
+
+// The driving line is set for the fastest car unlocked from the start (the Dream Car): its
+// top speed and the steering-curve values P0..P3 of its car data, whose steering limit over
+// speed decides how fast a bend of a given radius can be taken.
+constexpr f32 REFERENCE_TOP_SPEED = 220.0f;                    // km/h
+constexpr f32 REFERENCE_STEER_CURVE[4] = {620, 400, 270, 210}; // P0..P3
+// Share of the full steering lock a bend may need at its target speed.
+constexpr f32 STEER_MARGIN = 0.85f;
+
+// Steering limit (radians per frame) of the reference car at `speed` km/h.
+f32 reference_steer_limit(f32 speed);
+// Highest speed (km/h) at which the reference car follows a bend of curvature k (1 / units)
+// with STEER_MARGIN of its lock; the top speed on the straight.
+f32 reference_corner_speed(f32 k);
+
+// A corner of a layout: where two straight legs meet and the radius of the arc between them.
+struct Corner {
+    f32 x = 0, y = 0;
+    f32 radius = 0;
+};
+// Waypoints of a closed loop of straight legs joined by arcs, starting at `start`, which lies
+// on the leg from the last corner to the first.
+std::vector<Point2> layout_rounded(Point2 start, const std::vector<Corner>& corners);
 
 struct CircuitSpec {
     std::string baseName;
@@ -29,10 +55,13 @@ struct CircuitSpec {
     u8 scenerySet = 0;
     u8 groundSet = 0;
     std::vector<Point2> waypoints; // closed loop; 0 -> 1 is the finish straight
+    // Or a layout of corners (see layout_rounded): the fit to the lap time then moves the
+    // corners apart or together but keeps their radii, so bends keep their speed.
+    Point2 start;
+    std::vector<Corner> corners;
     f32 roadWidth = 12.0f;
-    f32 topSpeed = 210.0f;   // km/h of the fastest unlocked car, for the target speeds
-    f32 lateralGrip = 0.07f; // units per frame squared the driving line allows in bends
-    f32 targetLapMs = 0.0f;  // the waypoints are scaled until a clean lap takes this long
+    f32 topSpeed = REFERENCE_TOP_SPEED; // km/h, the target speeds are percent of it
+    f32 targetLapMs = 0.0f; // the waypoints are scaled until a clean lap takes this long
     // Stretches of the lap (fractions 0..1 of the road faces) under a tunnel.
     std::vector<std::pair<f32, f32>> tunnels;
 };
@@ -96,6 +125,8 @@ private:
     f32 lapMs_ = 0;
     std::vector<Station> stations_;
     std::vector<Point2> dense_; // finely sampled centre line for distance queries
+    // dense_ indices by ground cell, for distance queries near a point.
+    std::unordered_map<u64, std::vector<u32>> denseCells_;
     TrackFile file_;
     std::vector<Point2> line_; // driving line points
 };

@@ -24,10 +24,6 @@ void rectangle(Point2 c, Point2 f, f32 hx, f32 hy, Point2 (&out)[4]) {
     out[3] = {c.x - f.x * hx + l.x * hy, c.y - f.y * hx + l.y * hy};
 }
 
-f32 heading_of(Point2 f) {
-    return std::atan2(f.x, f.y);
-}
-
 void city_block(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side) {
     const f32 hw = b.spec().roadWidth * 0.5f;
     const f32 hx = rng.uniform(9.0f, 15.0f);
@@ -86,15 +82,19 @@ void roadside_billboard(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 
 }
 
 void turbine(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side) {
-    const Point2 at = offset_point(s, side * rng.uniform(50.0f, 90.0f), 0.0f);
-    if (b.road_distance(at.x, at.y) > 40.0f) {
+    // Well off the road, where a turbine stands on open ground and its rotor clears everything.
+    const Point2 at = offset_point(s, side * rng.uniform(90.0f, 150.0f), 0.0f);
+    if (b.road_distance(at.x, at.y) > 75.0f) {
         b.add_object(TrackObjectType::WindTurbine, at, 0.0f, rng.uniform(0.0f, 6.28f), 1.0f);
     }
 }
 
 void traffic_light(TrackBuilder& b, const Station& s, f32 side) {
     const Point2 at = offset_point(s, side * (b.spec().roadWidth * 0.5f + 2.5f), 0.0f);
-    b.add_object(TrackObjectType::TrafficLight, at, 0.0f, -heading_of(s.forward), 1.0f);
+    // The lamp windows look along the model's x axis, so turn it onto the road's direction:
+    // one side faces the oncoming cars, the other those driving the lap in reverse.
+    b.add_object(TrackObjectType::TrafficLight, at, 0.0f, std::atan2(s.forward.y, s.forward.x),
+                 1.0f);
 }
 
 // Scenery along the whole lap; `town` says which stations are in the city.
@@ -125,8 +125,16 @@ void scenery_city_country(TrackBuilder& b, u32 seed, TownTest town, int lights) 
                 }
             }
         }
-        if (town(s) && placedLights < lights && i % 48 == 0) {
-            traffic_light(b, s, -1.0f);
+    }
+    // Traffic lights at the town's street corners, on the outside just before the turn.
+    for (int i = 8; i < n - 8 && placedLights < lights; ++i) {
+        const Station& s = st[static_cast<std::size_t>(i)];
+        const Station& before = st[static_cast<std::size_t>(i - 1)];
+        constexpr f32 STREET_CORNER = 1.0f / 45.0f;
+        if (std::fabs(s.curvature) > STREET_CORNER &&
+            std::fabs(before.curvature) <= STREET_CORNER && town(s) && !s.tunnel) {
+            const Station& at = st[static_cast<std::size_t>(i - 3)];
+            traffic_light(b, at, s.curvature > 0 ? -1.0f : 1.0f);
             ++placedLights;
         }
     }
@@ -173,9 +181,10 @@ CircuitSpec spec_city_oval() {
     c.groundSet = 2;
     c.roadWidth = 12.0f;
     c.targetLapMs = 33000.0f * 0.945f;
-    c.waypoints = {{0, 0},     {0, 150},    {0, 300},    {0, 420},    {50, 530},  {180, 580},
-                   {360, 580}, {500, 540},  {570, 440},  {560, 320},  {600, 220}, {580, 100},
-                   {590, -80}, {540, -220}, {400, -270}, {200, -270}, {60, -240}, {0, -150}};
+    // Right-angle corners round the blocks, a quick left-right flick on the back street.
+    c.start = {0, 50};
+    c.corners = {{0, 260, 22},   {150, 260, 20}, {150, 150, 20}, {300, 150, 20},  {300, 380, 24},
+                 {520, 380, 28}, {520, -60, 26}, {410, -60, 22}, {375, -100, 22}, {0, -100, 26}};
     return c;
 }
 
@@ -187,11 +196,11 @@ CircuitSpec spec_demo_track() {
     c.groundSet = 0;
     c.roadWidth = 12.0f;
     c.targetLapMs = 85000.0f * 0.945f;
-    c.waypoints = {{0, 0},      {0, 150},    {0, 300},    {30, 420},   {120, 480}, {240, 450},
-                   {300, 360},  {390, 300},  {500, 330},  {560, 440},  {660, 500}, {780, 470},
-                   {830, 360},  {800, 240},  {700, 180},  {680, 80},   {760, 0},   {800, -120},
-                   {740, -240}, {600, -280}, {480, -220}, {420, -120}, {320, -80}, {220, -140},
-                   {160, -260}, {60, -310},  {0, -260},   {0, -150}};
+    // Esses after the first corner, a long fast sweeper, a hairpin and a twisty return.
+    c.start = {0, 60};
+    c.corners = {{0, 450, 70},    {260, 450, 50},  {260, 650, 50},  {520, 650, 45},  {520, 520, 45},
+                 {760, 520, 220}, {950, 250, 220}, {950, -300, 45}, {820, -300, 45}, {820, -50, 45},
+                 {600, -50, 60},  {600, -400, 50}, {250, -400, 40}, {250, -150, 40}, {0, -150, 50}};
     return c;
 }
 
@@ -203,9 +212,11 @@ CircuitSpec spec_desert_speedway() {
     c.groundSet = 1;
     c.roadWidth = 14.0f;
     c.targetLapMs = 105000.0f * 0.945f;
-    c.waypoints = {{0, 0},      {0, 200},    {0, 400},    {80, 650},   {300, 800},  {600, 820},
-                   {900, 700},  {1050, 450}, {1000, 200}, {850, 50},   {800, -150}, {900, -350},
-                   {800, -550}, {550, -620}, {300, -550}, {100, -480}, {0, -350},   {0, -200}};
+    // Sweepers one after the other, one slow corner at the far end.
+    c.start = {0, 100};
+    c.corners = {{0, 800, 250},    {500, 1200, 220},  {1200, 1150, 250}, {1500, 700, 160},
+                 {1300, 300, 130}, {1600, -100, 200}, {1500, -700, 130}, {900, -800, 60},
+                 {700, -400, 90},  {300, -600, 160},  {0, -500, 200}};
     return c;
 }
 
@@ -217,10 +228,13 @@ CircuitSpec spec_bonus_track() {
     c.groundSet = 0;
     c.roadWidth = 12.0f;
     c.targetLapMs = 90000.0f * 0.945f;
-    c.waypoints = {{0, 0},      {0, 150},    {0, 300},    {60, 420},    {200, 460},  {330, 420},
-                   {400, 300},  {520, 260},  {660, 320},  {780, 420},   {920, 400},  {1000, 280},
-                   {980, 120},  {900, 0},    {920, -150}, {1000, -280}, {940, -400}, {780, -440},
-                   {600, -380}, {440, -420}, {280, -460}, {120, -400},  {0, -260},   {0, -130}};
+    // Town streets in the west, flowing country roads in the east.
+    c.start = {0, 60};
+    c.corners = {{0, 350, 25},     {180, 350, 22},    {180, 230, 22},   {420, 230, 25},
+                 {420, 520, 30},   {800, 600, 150},   {1200, 500, 120}, {1350, 150, 80},
+                 {1150, -150, 60}, {1300, -450, 100}, {1000, -650, 90}, {650, -520, 120},
+                 {450, -520, 25},  {450, -300, 22},   {200, -300, 22},  {200, -450, 24},
+                 {0, -450, 25}};
     c.tunnels = {{0.47f, 0.52f}};
     return c;
 }
@@ -236,8 +250,11 @@ std::vector<TrackBuilder> tracks_build() {
     {
         TrackBuilder& b = tracks.back();
         // The helicopter must be the first object: the race expects its model first.
-        b.add_object(TrackObjectType::Helicopter, {420.0f * b.scale(), 120.0f * b.scale()}, 30.0f,
-                     0.0f, 1.0f);
+        // It circles 75 units around this point, so it crosses the finish straight; its skids
+        // sit 10.5 units above where the race flies the anchor, about 20 over the road.
+        const Station& line = b.stations()[8];
+        b.add_object(TrackObjectType::Helicopter, offset_point(line, -60.0f, 0.0f), 10.0f, 0.0f,
+                     1.0f);
         scenery_city_country(
             b, 22, [](const Station&) { return false; }, 0);
     }

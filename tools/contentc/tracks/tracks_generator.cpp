@@ -13,7 +13,7 @@ namespace {
 void tracks_generate(ContentBuild& build) {
     for (const TrackBuilder& t : tracks_build()) {
         const f32 separation = t.min_separation();
-        if (separation < t.spec().roadWidth + 16.0f) {
+        if (separation < MIN_ROAD_SEPARATION) {
             build.fail(t.spec().baseName + ": the road comes within " + std::to_string(separation) +
                        " units of itself");
         }
