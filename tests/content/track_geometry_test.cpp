@@ -503,24 +503,38 @@ INSTANTIATE_TEST_SUITE_P(AllTracks, TrackGeometry, ::testing::Range(0, 4),
                              return std::string(BASE_NAMES[p.param]);
                          });
 
-TEST(TrackLapLength, CleanLapIsThreeToEightPercentUnderTheThreshold) {
+TEST_P(TrackGeometry, CleanLapIsThreeToEightPercentUnderTheThreshold) {
+    // Frames along the loaded driving line at its own target speeds with the fastest car
+    // unlocked from the start, 16.5 ms of race clock each.
+    const std::size_t n = profilePoints.size();
+    double frames = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ProfilePoint& a = profilePoints[i];
+        const ProfilePoint& b = profilePoints[(i + 1) % n];
+        ASSERT_GT(a.targetSpeed, 0);
+        ASSERT_LE(a.targetSpeed, 100);
+        const double speed = a.targetSpeed * tools::REFERENCE_TOP_SPEED / 100.0;
+        frames += std::hypot(b.x - a.x, b.y - a.y) / (speed / 70.0);
+    }
+    const double lap = frames * 16.5;
+    EXPECT_GT(lap, THRESHOLDS_MS[GetParam()] * 0.92);
+    EXPECT_LT(lap, THRESHOLDS_MS[GetParam()] * 0.97);
+}
+
+TEST(TrackLayout, BendsAreTakenWithinTheSteeringLockAndRoadsKeepApart) {
     const std::vector<tools::TrackBuilder>& tracks = built_tracks();
     ASSERT_EQ(tracks.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(BASE_NAMES[i]);
         const tools::TrackBuilder& t = tracks[static_cast<std::size_t>(i)];
         EXPECT_EQ(t.spec().baseName, BASE_NAMES[i]);
-        // Frames at the driving line's own speeds, 16.5 ms of race clock each.
+        // At its speed the car turns by (speed / 70) x curvature per frame in the bend; the
+        // reference car's steering limit at that speed must allow it.
         const std::vector<tools::Station>& st = t.stations();
-        f32 frames = 0;
         for (std::size_t k = 0; k < st.size(); ++k) {
-            const tools::Point2 a = st[k].centre;
-            const tools::Point2 b = st[(k + 1) % st.size()].centre;
-            frames += std::hypot(b.x - a.x, b.y - a.y) / (st[k].speed / 70.0f);
+            const f32 turn = st[k].speed / 70.0f * std::fabs(st[k].curvature);
+            ASSERT_LE(turn, tools::reference_steer_limit(st[k].speed)) << "station " << k;
         }
-        const f32 lap = frames * 16.5f;
-        EXPECT_GT(lap, THRESHOLDS_MS[i] * 0.92f);
-        EXPECT_LT(lap, THRESHOLDS_MS[i] * 0.97f);
         EXPECT_GE(t.min_separation(), tools::MIN_ROAD_SEPARATION);
     }
 }

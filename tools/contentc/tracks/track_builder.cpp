@@ -252,6 +252,20 @@ void TrackBuilder::build_speeds() {
         frames += ds / (v[i] / 70.0f);
     }
     lapMs_ = frames * RACE_FRAME_MS;
+    // What counts is the driving line the game gets: the racing line cuts bends and its
+    // speeds are whole percent, so measure the lap along it.
+    const TrackProfile line = track_profile();
+    const std::size_t n = line.segments.size();
+    f32 lineFrames = 0;
+    i16 percent = 100;
+    for (std::size_t k = 0; k < n; ++k) {
+        const ProfileSegment& a = line.segments[k];
+        const ProfileSegment& b = line.segments[(k + 1) % n];
+        percent = a.targetSpeed > 0 ? a.targetSpeed : percent;
+        const f32 speed = static_cast<f32>(percent) * spec_.topSpeed / 100.0f;
+        lineFrames += length(Point2{b.x - a.x, b.y - a.y}) / (speed / 70.0f);
+    }
+    lapMs_ = lineFrames * RACE_FRAME_MS;
 }
 
 f32 TrackBuilder::road_distance(f32 x, f32 y) const {
