@@ -48,29 +48,43 @@ void sectors_build() {
     for (TrackVertex& v : trackVertices) {
         v.sector = -1;
     }
-    std::vector<i16> members;
-    for (int i = 0; i < nx; ++i) {
-        for (int j = 0; j < ny; ++j) {
-            const f32 x0 = minX + SECTOR_SIZE * static_cast<f32>(i);
-            const f32 y0 = minY + SECTOR_SIZE * static_cast<f32>(j);
-            members.clear();
-            for (std::size_t k = 0; k < trackVertices.size(); ++k) {
-                if (in_cell(trackVertices[k], x0, y0)) {
-                    members.push_back(static_cast<i16>(k));
+    // Each vertex is tested only against the cells around the one its position points to;
+    // the exact test below still decides, so rounding at a cell edge is as a full scan has it.
+    const auto cells =
+        static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+    std::vector<std::vector<i16>> members(cells);
+    for (std::size_t k = 0; k < trackVertices.size(); ++k) {
+        const TrackVertex& v = trackVertices[k];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            continue;
+        }
+        const int ci = static_cast<int>(std::floor((v.x - minX) / SECTOR_SIZE));
+        const int cj = static_cast<int>(std::floor((v.y - minY) / SECTOR_SIZE));
+        for (int i = std::max(ci - 1, 0); i <= std::min(ci + 1, nx - 1); ++i) {
+            for (int j = std::max(cj - 1, 0); j <= std::min(cj + 1, ny - 1); ++j) {
+                const f32 x0 = minX + SECTOR_SIZE * static_cast<f32>(i);
+                const f32 y0 = minY + SECTOR_SIZE * static_cast<f32>(j);
+                if (in_cell(v, x0, y0)) {
+                    members[static_cast<std::size_t>(i * ny + j)].push_back(static_cast<i16>(k));
                 }
             }
-            if (members.empty()) {
+        }
+    }
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < ny; ++j) {
+            const std::vector<i16>& cell = members[static_cast<std::size_t>(i * ny + j)];
+            if (cell.empty()) {
                 continue;
             }
             const auto index = static_cast<i16>(sectors.size());
-            for (i16 k : members) {
+            for (i16 k : cell) {
                 trackVertices[static_cast<std::size_t>(k)].sector = index;
             }
             Sector s;
-            s.x0 = x0;
-            s.y0 = y0;
-            s.vertexCount = static_cast<i16>(members.size());
-            s.vertices = index_block(members, s.verticesId);
+            s.x0 = minX + SECTOR_SIZE * static_cast<f32>(i);
+            s.y0 = minY + SECTOR_SIZE * static_cast<f32>(j);
+            s.vertexCount = static_cast<i16>(cell.size());
+            s.vertices = index_block(cell, s.verticesId);
             sectors.push_back(s);
         }
     }

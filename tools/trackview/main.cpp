@@ -15,7 +15,8 @@ const char* const USAGE =
     "usage: trackview --track N [--reverse] [--car N] "
     "[--camera orbit|A|B|C|backA|backB|backC|extra] [--start K | --path P] [--frames F] "
     "[--size WxH] [--objects 0|1] [--distance 0..3] [--threads T] [--record FILE.qscn] "
-    "--out FILE.bmp\n";
+    "[--time-load] --out FILE.bmp\n"
+    "--time-load prints the milliseconds of each loading step and the peak resident memory\n";
 
 int fail(const char* message) {
     std::fprintf(stderr, "trackview: %s\n%s", message, USAGE);
@@ -32,6 +33,23 @@ bool parse_int(const char* text, int low, int high, int& value) {
     return true;
 }
 
+// VmHWM of this process: the peak resident set so far.
+long peak_resident_mb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) {
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb < 0 ? -1 : kb / 1024;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +63,7 @@ int main(int argc, char** argv) {
     int frames = 2; // the first frame measures the horizon the panorama stands on
     int threads = 1;
     bool haveTrack = false;
+    bool timeLoad = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -52,6 +71,10 @@ int main(int argc, char** argv) {
         bool ok = true;
         if (arg == "--reverse") {
             options.reverse = true;
+            continue;
+        }
+        if (arg == "--time-load") {
+            timeLoad = true;
             continue;
         }
         if (!hasValue) {
@@ -126,6 +149,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trackview: cannot write %s\n", record.c_str());
             return 1;
         }
+    }
+    if (timeLoad) {
+        const tools::TrackSceneLoadTimes& t = tools::trackSceneLoadTimes;
+        std::printf("track %d car %d%s: track file %.1f ms, profile %.1f ms, assets %.1f ms, "
+                    "minimap %.1f ms, sectors %.1f ms, normals %.1f ms, total %.1f ms, "
+                    "peak resident %ld MB\n",
+                    options.track, options.car, options.reverse ? " reversed" : "", t.trackFile,
+                    t.profile, t.assets, t.minimap, t.sectors, t.normals, t.total(),
+                    peak_resident_mb());
     }
     if (!tools::track_scene_save(out)) {
         std::fprintf(stderr, "trackview: cannot write %s\n", out.c_str());

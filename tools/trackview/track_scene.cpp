@@ -17,13 +17,23 @@
 #include "render/view.h"
 #include "shell/state.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 
 namespace brisko::tools {
 
+TrackSceneLoadTimes trackSceneLoadTimes;
+
 namespace {
+
+// Runs step and adds its wall-clock milliseconds to into.
+template <typename Step> void timed(double& into, Step step) {
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    into = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 constexpr f32 PI = std::numbers::pi_v<f32>;
 constexpr f32 TWO_PI = 2.0f * PI;
@@ -89,13 +99,14 @@ void track_scene_load(const TrackSceneOptions& o, const std::string& programDir)
     catalogue_build_cars();
     archive_set_root("Data");
     const TrackEntry& entry = trackList.at(static_cast<std::size_t>(o.track));
-    track_load_file(entry.trackFile);
-    track_load_profile(entry.baseName);
+    TrackSceneLoadTimes& t = trackSceneLoadTimes;
+    timed(t.trackFile, [&entry] { track_load_file(entry.trackFile); });
+    timed(t.profile, [&entry] { track_load_profile(entry.baseName); });
     model_sort_buffer_allocate();
-    race_load_assets();
-    minimap_build(media_new_graphics_id(false, false), 256);
-    sectors_build();
-    track_compute_normals();
+    timed(t.assets, [] { race_load_assets(); });
+    timed(t.minimap, [] { minimap_build(media_new_graphics_id(false, false), 256); });
+    timed(t.sectors, [] { sectors_build(); });
+    timed(t.normals, [] { track_compute_normals(); });
 
     race_set_view_distances(o.viewDistance);
     systemState.perspectiveWeights = 1;

@@ -18,6 +18,13 @@ struct TrackSceneOptions {
     int height = 768;
 };
 
+// Milliseconds of each loading step of the last track_scene_load.
+struct TrackSceneLoadTimes {
+    double trackFile = 0, profile = 0, assets = 0, minimap = 0, sectors = 0, normals = 0;
+    double total() const { return trackFile + profile + assets + minimap + sectors + normals; }
+};
+extern TrackSceneLoadTimes trackSceneLoadTimes;
+
 // Opens a headless screen and loads everything; programDir holds "Data".
 void track_scene_load(const TrackSceneOptions& options, const std::string& programDir);
 // The car on a start position, or on a driving-line point facing along the line.
