@@ -144,6 +144,15 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
     if (jlo > jhi) {
         return;
     }
+    // Small triangles often lie wholly in other bands' blocks: skip their set-up.
+    const i64 firstBlock = jlo >> ROW_BLOCK_SHIFT;
+    const i64 lastBlock = jhi >> ROW_BLOCK_SHIFT;
+    if (lastBlock - firstBlock + 1 < rows.bands) {
+        const i64 ahead = (rows.band - firstBlock % rows.bands + rows.bands) % rows.bands;
+        if (firstBlock + ahead > lastBlock) {
+            return;
+        }
+    }
 
     // Pixel i of row j is covered when every edge function at (i + 1/2, j + 1/2) is positive,
     // or zero on a top or left edge. Per edge this bounds i from one side; each bound is
