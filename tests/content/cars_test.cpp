@@ -202,7 +202,7 @@ TEST_F(CarsTest, CarLoadModelsBuildsBodyWithFourWheels) {
         EXPECT_NEAR(b.lo[1], -6.0f, 1e-4f);
         EXPECT_NEAR(b.hi[1], 0.75f, 1e-4f);
         EXPECT_LT(b.hi[2], -0.2f); // model z is down: the underside is above the road
-        EXPECT_LT(b.lo[2], -1.4f);
+        EXPECT_LT(b.lo[2], -1.3f);
         // Front wheel narrowed to 0.9 of the rear one.
         ASSERT_EQ(front.vertexCount, rear.vertexCount);
         for (int v = 0; v < front.vertexCount; ++v) {
@@ -241,6 +241,115 @@ double outward_share(const Model& m, P c) {
     return static_cast<double>(out) / m.faceCount;
 }
 
+P sub(P a, P b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+P cross3(P a, P b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+f32 dot3(P a, P b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Whether the ray from o along d passes through the triangle a, b, c.
+bool ray_hits(P o, P d, P a, P b, P c) {
+    const P e1 = sub(b, a), e2 = sub(c, a);
+    const P h = cross3(d, e2);
+    const f32 det = dot3(e1, h);
+    if (std::fabs(det) < 1e-9f) {
+        return false;
+    }
+    const P s = sub(o, a);
+    const f32 u = dot3(s, h) / det;
+    const P q = cross3(s, e1);
+    const f32 v = dot3(d, q) / det;
+    return u >= 0.0f && v >= 0.0f && u + v <= 1.0f && dot3(e2, q) / det > 0.0f;
+}
+
+// Faces whose visible side (the hidden-face test's normal) faces into the model: a ray from
+// the face's centre along that normal leaves through an odd number of other faces.
+int inward_faces(const Model& m) {
+    int inward = 0;
+    for (int i = 0; i < m.faceCount; ++i) {
+        const ModelFace& f = m.faces[i];
+        const P c0 = corner(m, f, 0), c1 = corner(m, f, 1), c2 = corner(m, f, 2),
+                c3 = corner(m, f, 3);
+        P n = cross3(sub(c0, c1), sub(c2, c1));
+        const P n2 = cross3(sub(c1, c2), sub(c3, c2));
+        n = {n.x + n2.x, n.y + n2.y, n.z + n2.z};
+        const f32 len = std::sqrt(dot3(n, n));
+        if (len < 1e-6f) {
+            continue;
+        }
+        n = {n.x / len, n.y / len, n.z / len};
+        // Slightly off the centre, so the ray misses the edges of the grid it starts in.
+        const P o{(c0.x + c1.x + c2.x + c3.x) * 0.25f + n.x * 1e-3f + 1.3e-4f,
+                  (c0.y + c1.y + c2.y + c3.y) * 0.25f + n.y * 1e-3f + 0.7e-4f,
+                  (c0.z + c1.z + c2.z + c3.z) * 0.25f + n.z * 1e-3f};
+        int hits = 0;
+        for (int j = 0; j < m.faceCount; ++j) {
+            if (j == i) {
+                continue;
+            }
+            const ModelFace& g = m.faces[j];
+            const P a = corner(m, g, 0), b = corner(m, g, 1), c = corner(m, g, 2),
+                    d = corner(m, g, 3);
+            hits += ray_hits(o, n, a, b, c) ? 1 : 0;
+            hits += ray_hits(o, n, a, c, d) ? 1 : 0;
+        }
+        if (hits % 2 == 1) {
+            ADD_FAILURE() << "face " << i << " at (" << o.x << ", " << o.y << ", " << o.z
+                          << ") along (" << n.x << ", " << n.y << ", " << n.z << ") faces inward";
+            ++inward;
+        }
+    }
+    return inward;
+}
+
+TEST_F(CarsTest, BodiesAndWheelsWindOutwardAndClearTheChaseCameras) {
+    install("cardata.zeb");
+    const f32 pi = std::numbers::pi_v<f32>;
+    // The eyes of the chase cameras that sit on the car (B forward and back), in the car's
+    // frame with the road at 0: hood and roof must stay below them, or the camera looks into
+    // the body.
+    struct Eye {
+        f32 y, z;
+    };
+    const Eye eyes[4][2] = {{{-1.8f, 1.2f}, {-3.6f, 1.15f}},
+                            {{-1.8f, 1.2f}, {-3.6f, 1.15f}},
+                            {{-5.25f, 1.75f}, {-3.6f, 1.5f}},
+                            {{-5.25f, 1.75f}, {-1.6f, 1.75f}}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(OBJECTS[i]);
+        model_free_all();
+        car_load_models(OBJECTS[i]);
+        for (i16 part : {carData.bodyModel, carData.frontWheelModel}) {
+            model_rotate(part, 0.0f, pi, 0.0f, ModelBuffer::Loaded, ModelBuffer::View);
+            EXPECT_EQ(inward_faces(*model_find(part)), 0);
+        }
+        const Model& body = *model_find(carData.bodyModel);
+        EXPECT_LE(body.faceCount + body.attachmentCount, MODEL_SORT_ROWS);
+        // Forward from B the hood (cars 0, 1) or the roof (cars 2, 3) lies under the eye;
+        // the back camera of cars 0 and 1 looks out of the cabin.
+        const int checked = i < 2 ? 1 : 2;
+        for (int e = 0; e < checked; ++e) {
+            const Eye eye = eyes[i][e];
+            f32 top = 0.0f;
+            for (int v = 0; v < body.vertexCount; ++v) {
+                const ModelVertex& p = body.viewVertices[v];
+                // What lies in view: up to half a unit ahead of the eye (behind it for the
+                // back camera).
+                const f32 ahead = e == 0 ? p.y - eye.y : eye.y - p.y;
+                if (std::fabs(p.x) < 0.9f && ahead > -0.05f && ahead < 0.5f) {
+                    top = std::max(top, +p.z);
+                }
+            }
+            EXPECT_LT(top, eye.z - 0.08f) << "eye " << e;
+            EXPECT_GT(top, eye.z - 0.8f) << "eye " << e; // but the car is seen below it
+        }
+    }
+}
+
 TEST_F(CarsTest, CarStandsUprightAndFacesItsHeading) {
     install("cardata.zeb");
     const f32 pi = std::numbers::pi_v<f32>;
@@ -250,19 +359,16 @@ TEST_F(CarsTest, CarStandsUprightAndFacesItsHeading) {
         SCOPED_TRACE(heading);
         model_rotate(carData.bodyModel, 0.0f, pi, -heading, ModelBuffer::Loaded, ModelBuffer::View);
         Bounds b;
-        f32 forward = 0.0f, cx = 0.0f, cy = 0.0f;
+        f32 forward = 0.0f;
         for (int v = 0; v < body.vertexCount; ++v) {
             const ModelVertex& p = body.viewVertices[v];
             b.add(p.x, p.y, p.z);
             const f32 along = p.x * std::sin(heading) + p.y * std::cos(heading);
             forward = std::max(forward, along);
-            cx += p.x;
-            cy += p.y;
         }
         EXPECT_GT(b.lo[2], 0.2f); // the underside is above the road, the roof up
         EXPECT_GT(b.hi[2], 1.5f);
         EXPECT_NEAR(forward, 0.75f, 1e-3f); // the nose leads along (sin h, cos h)
-        EXPECT_GT(outward_share(body, P{cx / body.vertexCount, cy / body.vertexCount, 0.9f}), 0.85);
         // Brake lights at the tail.
         for (int i = 0; i < body.faceCount; ++i) {
             if (body.faces[i].texture == body.overlayKey) {
@@ -312,9 +418,11 @@ TEST_F(CarsTest, TrackObjectsLoadWithTheirChildrenAndStandUp) {
         EXPECT_GT(b.lo[2], c.minBottom);
         EXPECT_GT(b.hi[2], c.minTop);
         EXPECT_GT(+model.viewPoints[0].z, 0.5f * c.minTop); // the child sits up on the object
-        if (c.closed) {
+        if (c.closed) { // parts overlap (the tower runs into the nacelle): no ray test
             EXPECT_GT(outward_share(model, P{0.0f, 0.0f, (b.lo[2] + b.hi[2]) * 0.5f}), 0.8);
         }
+        model_rotate(child, 0.0f, pi, pi, ModelBuffer::Loaded, ModelBuffer::View);
+        EXPECT_EQ(inward_faces(*model_find(child)), 0);
     }
     archive_delete_extracted();
 }

@@ -24,7 +24,7 @@ constexpr double WHEEL_HALF_WIDTH = 0.24;
 constexpr double WHEEL_X = 1.2;
 constexpr double FRONT_AXLE = -0.6;
 constexpr double REAR_AXLE = -4.85;
-constexpr double ARCH_RADIUS = 0.62;
+constexpr double ARCH_RADIUS = 0.58;
 constexpr double FILE_DY = 2.5; // the loader moves the body by -2.5 in y
 constexpr double FILE_DZ = 0.25;
 
@@ -35,8 +35,9 @@ struct CarStyle {
     u32 shadeTo; // the paint fades a little towards this colour lower down
     u32 accent;  // stripes
     int stripes; // 0 none, 1 side stripe, 2 twin hood stripes, 3 both
-    double belt; // beltline height
-    double roof; // roof height
+    double belt; // shoulder (window sill) height; raised into fenders over the wheels
+    double roof; // roof height at its sides; the centre is 0.09 higher
+    double cowl; // hood centre just in front of the windscreen
     double nose; // height of the nose top
     double tail; // height of the tail top
     double windshieldBase, windshieldTop, roofEnd, rearBase; // y stations of the cabin
@@ -44,15 +45,21 @@ struct CarStyle {
     int spokes;
 };
 
+// The chase cameras sit at fixed points of the car frame: cars 0 and 1 over the hood just
+// in front of the windscreen (1.2 up, 1.8 behind the nose reference) and, looking back,
+// inside the cabin (1.15 up, 3.6 back); cars 2 and 3 behind the roof (1.75 up, 5.25 back)
+// and, looking back, over the roof (car 2: 1.5 up, 3.6 back) or the hood (car 3: 1.75 up,
+// 1.6 back). Hoods and roofs stay below those eyes, and the windscreens of cars 0 and 1
+// start behind theirs.
 const CarStyle STYLES[4] = {
-    {"briskocar15", "briskocar", rgb(236, 168, 28), rgb(200, 90, 20), rgb(30, 34, 44), 1, 1.18,
-     2.02, 0.98, 1.22, -1.45, -2.35, -4.35, -5.45, rgb(200, 204, 210), 5},
-    {"dreamcar5", "dreamcar", rgb(40, 98, 214), rgb(20, 40, 120), rgb(240, 240, 236), 2, 1.12, 1.82,
-     0.86, 1.1, -1.7, -2.75, -3.95, -5.25, rgb(60, 64, 72), 6},
-    {"delta g-1_15", "dg-1", rgb(214, 218, 222), rgb(120, 130, 150), rgb(210, 40, 36), 3, 1.08, 1.7,
-     0.8, 1.08, -1.85, -2.95, -3.85, -5.05, rgb(226, 180, 60), 7},
-    {"AM-1_11", "am-1", rgb(28, 108, 64), rgb(8, 30, 22), rgb(255, 150, 30), 3, 1.02, 1.58, 0.72,
-     1.02, -2.0, -3.15, -3.8, -5.2, rgb(40, 40, 44), 10},
+    {"briskocar15", "briskocar", rgb(236, 168, 28), rgb(200, 90, 20), rgb(30, 34, 44), 1, 1.04,
+     1.86, 1.06, 0.8, 1.02, -1.95, -2.85, -4.3, -5.35, rgb(200, 204, 210), 5},
+    {"dreamcar5", "dreamcar", rgb(40, 98, 214), rgb(20, 40, 120), rgb(240, 240, 236), 2, 0.98, 1.72,
+     1.02, 0.74, 0.98, -1.95, -2.9, -3.95, -5.2, rgb(60, 64, 72), 6},
+    {"delta g-1_15", "dg-1", rgb(214, 218, 222), rgb(120, 130, 150), rgb(210, 40, 36), 3, 0.96, 1.3,
+     0.98, 0.7, 0.98, -1.7, -2.75, -3.85, -4.95, rgb(226, 180, 60), 7},
+    {"AM-1_11", "am-1", rgb(28, 108, 64), rgb(8, 30, 22), rgb(255, 150, 30), 3, 0.94, 1.36, 0.96,
+     0.66, 0.96, -2.0, -3.05, -3.8, -5.1, rgb(40, 40, 44), 10},
 };
 
 double clamp01(double v) {
@@ -94,26 +101,38 @@ double cabin(const CarStyle& s, double y) {
     return 1.0;
 }
 
-// Half cross-section at station y, from the bottom centre up to the roof centre (x >= 0).
+double smooth(double t) {
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// Half cross-section at station y, from the bottom centre up to the roof centre (x >= 0):
+// underside, sill, side, shoulder, window sill, roof edge (or the hood's edge), centre.
 std::array<V3, 7> section(const CarStyle& s, double y) {
     const double front = clamp01((y + 0.9) / 1.65); // 0 behind the front axle, 1 at the nose
     const double back = clamp01((-5.0 - y) / 1.0);  // 1 at the tail
-    double belt = s.belt + (s.nose - s.belt) * front * front * (3.0 - 2.0 * front);
-    belt += (s.tail - s.belt) * back;
-    const double half = 1.38 + 0.12 * flare(y) - 0.16 * front * front - 0.08 * back * back;
     const double arch = arch_height(y);
+    double belt = s.belt + (s.nose - s.belt) * smooth(front) + (s.tail - s.belt) * back;
+    belt = std::max(belt, arch + 0.08); // fenders over the wheels
+    const double half = 1.38 + 0.12 * flare(y) - 0.16 * front * front - 0.08 * back * back;
     const double low = std::max(0.3 + 0.08 * front + 0.1 * back, arch);
     const double mid = std::max(0.55, arch + 0.02);
     const double c = cabin(s, y);
-    const double roof = belt + 0.06 + c * (s.roof - belt - 0.06);
+    // Hood and deck centre without the cabin: the hood falls from the cowl to the nose.
+    double deck = s.tail + 0.04;
+    if (y > s.windshieldBase) {
+        deck = s.cowl + (s.nose + 0.06 - s.cowl) *
+                            smooth(clamp01((y - s.windshieldBase) / (0.75 - s.windshieldBase)));
+    }
+    const double sill = belt + 0.06;
+    const double edge = std::min(deck, sill + 0.02);
     const double glassBase = half - 0.14;
     return {V3{0.0, y, low},
             V3{half - 0.16, y, low},
             V3{half, y, std::min(mid, belt - 0.02)},
             V3{half, y, belt},
-            V3{glassBase, y, belt + 0.06},
-            V3{glassBase - c * 0.34, y, roof},
-            V3{0.0, y, roof + 0.05 + 0.04 * c}};
+            V3{glassBase, y, sill},
+            V3{glassBase - 0.3 - c * 0.06, y, edge + c * (s.roof - edge)},
+            V3{0.0, y, deck + c * (s.roof + 0.09 - deck)}};
 }
 
 V3 mirror(V3 p) {
@@ -121,7 +140,7 @@ V3 mirror(V3 p) {
 }
 
 struct BodyTextures {
-    i16 paint, paintStripe, paintHood, sill, glassSide, windshield, rearGlass, under;
+    i16 paint, paintStripe, paintHood, sill, glassSide, windshield, rearGlass;
     i16 nose, grille, tail, diffuser, glow;
 };
 
@@ -232,7 +251,6 @@ BodyTextures body_textures(MeshBuilder& mb, const CarStyle& s, u32 seed) {
     t.glassSide = mb.texture("glass", jpeg_of(glass(false)));
     t.windshield = mb.texture("windshield", jpeg_of(glass(true)));
     t.rearGlass = mb.texture("rearglass", jpeg_of(image_scale(glass(true), 64, 64)));
-    t.under = mb.texture("under", jpeg_of(dark(rgb(30, 30, 34), seed)));
     t.nose = mb.texture("nose", jpeg_of(scaled_layout(nose_panel(s, false))));
     t.grille = mb.texture("grille", jpeg_of(dark(rgb(24, 26, 30), seed + 2)));
     t.tail = mb.texture("taillights", jpeg_of(scaled_layout(tail_panel(s, false))));
@@ -242,21 +260,26 @@ BodyTextures body_textures(MeshBuilder& mb, const CarStyle& s, u32 seed) {
 }
 
 std::vector<double> stations(const CarStyle& s) {
-    std::vector<double> ys = {
-        -6.0,       -5.8, 0.55, 0.75, s.windshieldBase, s.windshieldTop, s.roofEnd,
-        s.rearBase, -3.0, -2.1, 0.2};
+    // The ends and the cabin's stations always stay; the others only where they are not
+    // too close to one already taken. A face with a corner behind a camera is not drawn:
+    // the surfaces under the chase cameras' eyes are cut just in front of them (and again a
+    // little further on, for the eye moving forward while the car drifts).
+    std::vector<double> out = {-6.0,      0.75,      s.windshieldBase, s.windshieldTop,
+                               s.roofEnd, s.rearBase};
+    std::vector<double> extra = {-1.75, -1.55, -3.55, -5.2, -5.0, -5.8,
+                                 0.55,  -3.0,  -2.1,  -1.3, 0.2};
     for (double axle : {FRONT_AXLE, REAR_AXLE}) {
-        for (int k = 0; k <= 6; ++k) {
-            ys.push_back(axle + ARCH_RADIUS * tool_cos(TOOL_PI * k / 6.0));
+        for (int k = 0; k <= 4; ++k) {
+            extra.push_back(axle + ARCH_RADIUS * tool_cos(TOOL_PI * k / 4.0));
         }
     }
-    std::sort(ys.begin(), ys.end());
-    std::vector<double> out;
-    for (double y : ys) {
-        if (out.empty() || y - out.back() > 0.05) {
+    for (double y : extra) {
+        if (std::none_of(out.begin(), out.end(),
+                         [&](double taken) { return std::fabs(y - taken) < 0.08; })) {
             out.push_back(y);
         }
     }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -281,14 +304,16 @@ ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t k1 = (k + 1) % n;
             const std::size_t seg = k < 6 ? k : 11 - k; // the mirror segment on the left side
+            if (seg == 0) {
+                // No camera looks at the underside, and the body is drawn without the
+                // hidden-face test: seen from above, its faces sort against the hood's and
+                // the roof's at nearly the same depth and would paint over them.
+                continue;
+            }
             const double c = cabin(s, ym);
             i16 tex = t.paint;
             bool shaded = true;
             switch (seg) {
-            case 0:
-                tex = t.under;
-                shaded = false;
-                break;
             case 1:
                 tex = t.sill;
                 break;
@@ -316,7 +341,13 @@ ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
             default:
                 break;
             }
-            const V3 inside{0.0, ym, (a[0].z + a[6].z + b[0].z + b[6].z) * 0.25};
+            // Which way is out: the sills face down and out (also where they form the top of
+            // an arch), the sides out, the shoulders, windows, hood and roof up and out (some
+            // fender slopes are nearly flat). The section's bottom rises into the wheel
+            // arches, so it is no guide.
+            const double insideZ =
+                seg == 1 ? std::max(a[1].z, b[1].z) + 1.0 : (seg == 2 ? 0.6 : -2.0);
+            const V3 inside{0.0, ym, insideZ};
             mb.quad(a[k], b[k], b[k1], a[k1], tex, inside, shaded);
         }
     }
