@@ -209,26 +209,36 @@ void archive_extract(const std::string& memberName) {
         unpack_failed(memberName);
     }
     if (archiveState.packed == 0) {
-        if (!file_write_all(EXTRACTED_NAME, stored.data(), stored.size())) {
+        if (!archive_write_temporary(EXTRACTED_NAME, stored.data(), stored.size())) {
             unpack_failed(memberName);
         }
         return;
     }
 
     const std::string intermediate = join(archiveState.rootDirectory, EXTRACTED_NAME);
-    bool ok = file_write_all(intermediate.c_str(), stored.data(), stored.size()) &&
+    bool ok = archive_write_temporary(intermediate, stored.data(), stored.size()) &&
               pack_open(intermediate);
     if (ok) {
         const u8* bytes = pack_read_next();
         const i32 length = pack_last_length();
         ok = bytes != nullptr &&
-             file_write_all(EXTRACTED_NAME, bytes, static_cast<std::size_t>(length));
+             archive_write_temporary(EXTRACTED_NAME, bytes, static_cast<std::size_t>(length));
     }
     pack_close();
     file_delete(intermediate.c_str());
     if (!ok) {
         unpack_failed(memberName);
     }
+}
+
+bool archive_write_temporary(const std::string& path, const u8* data, std::size_t size) {
+    File* file = file_open_write(path.c_str());
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = size == 0 || file_write_block(file, data, size);
+    file_close(file);
+    return written;
 }
 
 void archive_delete_extracted() {

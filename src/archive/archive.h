@@ -40,6 +40,9 @@ const ArchiveEntry* archive_find_member(const std::string& memberName);
 // missing or cannot be read.
 void archive_extract(const std::string& memberName);
 void archive_delete_extracted();
+// Writes a temporary file that is read back and deleted at once: no flush to the disk and no
+// rename, which a file meant to survive a crash would need. False on failure.
+bool archive_write_temporary(const std::string& path, const u8* data, std::size_t size);
 
 // Paths of the open archive file and of a loose member in directory mode.
 std::string archive_file_path();

@@ -117,7 +117,8 @@ MemberBytes read_member(const ArchiveEntry& entry, const std::string& fileName) 
         return bytes;
     }
     bytes.intermediate = archiveState.rootDirectory + "/zeb.temp";
-    if (file_write_all(bytes.intermediate.c_str(), block, count) && pack_open(bytes.intermediate)) {
+    if (archive_write_temporary(bytes.intermediate, block, count) &&
+        pack_open(bytes.intermediate)) {
         bytes.data = pack_read_next();
         bytes.size = bytes.data != nullptr ? static_cast<std::size_t>(pack_last_length()) : 0;
     }
