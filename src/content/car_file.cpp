@@ -1,6 +1,6 @@
 #include "content/car_file.h"
 
-#include "content/object_reader.h"
+#include "content/member_reader.h"
 
 #include <cstring>
 
@@ -30,7 +30,7 @@ void put_i16(std::vector<u8>& out, i16 value) {
 } // namespace
 
 bool car_data_read(const u8* data, std::size_t size, CarDataFile& file) {
-    ObjectReader in(data, size);
+    MemberReader in(data, size);
     file = CarDataFile{};
     if (!in.read_text(file.ignored) || !in.read_text(file.name) || !in.read_text(file.secondName) ||
         !in.read_f32(file.maxRpm)) {

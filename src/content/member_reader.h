@@ -1,7 +1,8 @@
 #pragma once
 
-// Reads the little-endian fields of an archive member held in memory. Every read checks
-// the bytes left, so a damaged member can be recognised instead of read past its end.
+// Reads the little-endian fields of an archive member held in memory (track, object and car
+// files). Every read checks the bytes left, so a damaged member is recognised instead of
+// read past its end.
 
 #include "platform/types.h"
 
@@ -16,7 +17,16 @@ public:
     MemberReader(const u8* data, std::size_t size) : data_(data), size_(size) {}
 
     std::size_t remaining() const { return size_ - pos_; }
+    std::size_t position() const { return pos_; }
+    const u8* here() const { return data_ + pos_; }
 
+    bool skip(std::size_t n) {
+        if (n > remaining()) {
+            return false;
+        }
+        pos_ += n;
+        return true;
+    }
     bool read_bytes(void* out, std::size_t n) {
         if (n > remaining()) {
             return false;
@@ -27,34 +37,39 @@ public:
         pos_ += n;
         return true;
     }
-    bool skip(std::size_t n) {
-        if (n > remaining()) {
+    bool read_u8(u8& value) {
+        if (remaining() < 1) {
             return false;
         }
-        pos_ += n;
+        value = data_[pos_++];
         return true;
     }
-    bool read_u8(u8& value) { return read_bytes(&value, 1); }
     bool read_i16(i16& value) {
-        u8 b[2];
-        if (!read_bytes(b, 2)) {
+        u32 bits = 0;
+        if (!read_le(bits, 2)) {
             return false;
         }
-        value = static_cast<i16>(static_cast<u16>(b[0] | (b[1] << 8)));
+        value = static_cast<i16>(static_cast<u16>(bits));
+        return true;
+    }
+    bool read_i32(i32& value) {
+        u32 bits = 0;
+        if (!read_le(bits, 4)) {
+            return false;
+        }
+        value = static_cast<i32>(bits);
         return true;
     }
     bool read_f32(f32& value) {
-        u8 b[4];
-        if (!read_bytes(b, 4)) {
+        u32 bits = 0;
+        if (!read_le(bits, 4)) {
             return false;
         }
-        const u32 bits = static_cast<u32>(b[0]) | (static_cast<u32>(b[1]) << 8) |
-                         (static_cast<u32>(b[2]) << 16) | (static_cast<u32>(b[3]) << 24);
         std::memcpy(&value, &bits, 4);
         return true;
     }
-    // A text field ends at NUL or LF; CR ends it and swallows the byte after it. False only
-    // when no byte is left at all.
+    // A text field ends at NUL or LF; CR ends it and swallows the byte after it. The end of
+    // the data also ends it, but a field needs at least one byte.
     bool read_text(std::string& text) {
         if (remaining() == 0) {
             return false;
@@ -77,6 +92,17 @@ public:
     }
 
 private:
+    bool read_le(u32& bits, int bytes) {
+        if (remaining() < static_cast<std::size_t>(bytes)) {
+            return false;
+        }
+        bits = 0;
+        for (int i = 0; i < bytes; ++i) {
+            bits |= static_cast<u32>(data_[pos_++]) << (8 * i);
+        }
+        return true;
+    }
+
     const u8* data_;
     std::size_t size_;
     std::size_t pos_ = 0;

@@ -1,6 +1,6 @@
 #include "content/object_format.h"
 
-#include "content/object_reader.h"
+#include "content/member_reader.h"
 
 #include <charconv>
 #include <cmath>
@@ -17,7 +17,7 @@ constexpr std::size_t VERTEX_MIN = 2 + 1 + 1 + 1 + 2;
 constexpr std::size_t FACE_BYTES = 7 * 2;
 constexpr std::size_t TEXTURE_MIN = 2 + 1 + 4;
 
-bool read_count(ObjectReader& in, std::size_t recordMin, i16& count, ObjectReadError& error) {
+bool read_count(MemberReader& in, std::size_t recordMin, i16& count, ObjectReadError& error) {
     if (!in.read_i16(count)) {
         error = ObjectReadError::EndsEarly;
         return false;
@@ -33,7 +33,7 @@ bool read_count(ObjectReader& in, std::size_t recordMin, i16& count, ObjectReadE
     return true;
 }
 
-bool skip_groups(ObjectReader& in, ObjectReadError& error) {
+bool skip_groups(MemberReader& in, ObjectReadError& error) {
     i16 count = 0;
     if (!read_count(in, GROUP_MIN, count, error)) {
         return false;
@@ -50,7 +50,7 @@ bool skip_groups(ObjectReader& in, ObjectReadError& error) {
     return true;
 }
 
-bool read_numbers(ObjectReader& in, f32* values, int count) {
+bool read_numbers(MemberReader& in, f32* values, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (!in.read_text(text)) {
@@ -98,7 +98,7 @@ f32 text_number(const std::string& text) {
 
 ObjectReadError object_model_read(const u8* data, std::size_t size, ObjectModel& model,
                                   std::size_t& end) {
-    ObjectReader in(data, size);
+    MemberReader in(data, size);
     ObjectReadError error = ObjectReadError::EndsEarly;
     std::string text;
     model = ObjectModel{};
@@ -189,7 +189,7 @@ ObjectReadError object_model_read(const u8* data, std::size_t size, ObjectModel&
 
 ObjectReadError car_section_read(const u8* data, std::size_t size, std::size_t offset,
                                  CarSection& section) {
-    ObjectReader in(data, size);
+    MemberReader in(data, size);
     section = CarSection{};
     std::string text;
     f32 reserved[4] = {};
@@ -211,7 +211,7 @@ ObjectReadError car_section_read(const u8* data, std::size_t size, std::size_t o
 
 ObjectReadError wheel_section_read(const u8* data, std::size_t size, std::size_t offset,
                                    WheelSection& section) {
-    ObjectReader in(data, size);
+    MemberReader in(data, size);
     std::string text;
     section = WheelSection{};
     if (!in.skip(offset) || !in.read_text(text) || !in.read_i16(section.overlayKey) ||
@@ -223,7 +223,7 @@ ObjectReadError wheel_section_read(const u8* data, std::size_t size, std::size_t
 
 ObjectReadError object_section_read(const u8* data, std::size_t size, std::size_t offset,
                                     bool withSecond, ObjectSection& section) {
-    ObjectReader in(data, size);
+    MemberReader in(data, size);
     std::string text;
     i16 ignored = 0;
     section = ObjectSection{};
