@@ -86,6 +86,20 @@ protected:
     }
 };
 
+TEST_F(RaceAssetsTest, SoundsLoadIntoTheirSlotsWhenAudioIsThere) {
+    // The fixture leaves sound off; start it the way start-up does before loading.
+    load(1, 0, 1, 640, 480, [] { systemState.soundAvailable = sound_init() ? 1 : 0; });
+    ASSERT_EQ(systemState.soundAvailable, 1);
+    const RaceAssets& a = raceAssets;
+    for (i16 id :
+         {a.engineSoundA, a.engineSoundB, a.crashSound, a.wheelSpinSound, a.helicopterSound}) {
+        EXPECT_TRUE(sound_exists(id)) << id;
+        EXPECT_TRUE(media_is_loaded("wav", id)) << id;
+    }
+    EXPECT_NE(a.engineSoundA, a.engineSoundB);
+    sound_shutdown();
+}
+
 TEST_F(RaceAssetsTest, ObjectsOffLoadsNoObjectModelAndNoHelicopter) {
     // The track with the most objects, among them the helicopter.
     int track = -1;
