@@ -1,6 +1,8 @@
 // trackview: one still frame of a race scene, loaded as a race loads it, from any race
 // camera, written as a BMP; optionally the drawn frames' quads as a quad scene.
+#include "content/car_data.h"
 #include "platform/gfx.h"
+#include "race/race_state.h"
 #include "trackview/quad_recorder.h"
 #include "trackview/track_scene.h"
 
@@ -15,8 +17,13 @@ const char* const USAGE =
     "usage: trackview --track N [--reverse] [--car N] "
     "[--camera orbit|A|B|C|backA|backB|backC|extra] [--start K | --path P] [--frames F] "
     "[--size WxH] [--objects 0|1] [--distance 0..3] [--threads T] [--record FILE.qscn] "
-    "[--time-load] --out FILE.bmp\n"
-    "--time-load prints the milliseconds of each loading step and the peak resident memory\n";
+    "[--time-load] [--look-object N,DX,DY,DZ,H] [--steer S] [--roll D] [--brake 0..255] --out "
+    "FILE.bmp\n"
+    "--time-load prints the milliseconds of each loading step and the peak resident memory\n"
+    "--look-object views placed object N (-1: the car) from its place + (DX, DY, DZ), aimed H "
+    "above it\n"
+    "--steer sets the car's steering angle, --roll the distance it rolls per frame (the wheels "
+    "turn), --brake its brake-light brightness\n";
 
 int fail(const char* message) {
     std::fprintf(stderr, "trackview: %s\n%s", message, USAGE);
@@ -64,6 +71,12 @@ int main(int argc, char** argv) {
     int threads = 1;
     bool haveTrack = false;
     bool timeLoad = false;
+    bool inspect = false;
+    int inspectObject = 0;
+    float inspectX = 0, inspectY = 0, inspectZ = 0, inspectHeight = 0;
+    float steer = 0.0f;
+    float roll = 0.0f;
+    int brake = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -104,6 +117,16 @@ int main(int argc, char** argv) {
             ok = parse_int(value, 0, 3, options.viewDistance);
         } else if (arg == "--threads") {
             ok = parse_int(value, 1, 16, threads);
+        } else if (arg == "--look-object") {
+            inspect = std::sscanf(value, "%d,%f,%f,%f,%f", &inspectObject, &inspectX, &inspectY,
+                                  &inspectZ, &inspectHeight) == 5;
+            ok = inspect;
+        } else if (arg == "--steer") {
+            ok = std::sscanf(value, "%f", &steer) == 1;
+        } else if (arg == "--roll") {
+            ok = std::sscanf(value, "%f", &roll) == 1;
+        } else if (arg == "--brake") {
+            ok = parse_int(value, 0, 255, brake);
         } else if (arg == "--out") {
             out = value;
         } else if (arg == "--record") {
@@ -134,6 +157,13 @@ int main(int argc, char** argv) {
     if (!tools::track_scene_select_camera(camera)) {
         return fail(("unknown camera " + camera).c_str());
     }
+    if (inspect && !tools::track_scene_look_at_object(inspectObject, inspectX, inspectY, inspectZ,
+                                                      inspectHeight)) {
+        return fail("no such object for --look-object");
+    }
+    carState.steer = steer;
+    carState.distancePerFrame = roll;
+    carData.brakeLight = static_cast<i16>(brake);
     if (!record.empty()) {
         tools::quad_recorder_start();
     }

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numbers>
 
@@ -57,6 +58,14 @@ void helicopter_fly() {
     v.y = h.centreY + 75.0f * std::cos(h.orbitAngle);
     v.z = h.centreZ + 0.6f * std::sin(h.bobPhase) - 3.5f;
 }
+
+struct Inspection {
+    int object = -1;
+    f32 dx = 0.0f, dy = 0.0f, dz = 0.0f, aimHeight = 0.0f;
+    i16 camera = -1;
+    bool active = false;
+};
+Inspection g_inspection;
 
 void place(f32 x, f32 y, f32 z, f32 heading) {
     carState.x = x;
@@ -115,6 +124,7 @@ void track_scene_load(const TrackSceneOptions& o, const std::string& programDir)
     quad_set_filter(settings.bilinear != 0);
     sceneHooks.helicopterUpdate = helicopter_fly;
     track_scene_place_at_start(o.reverse ? 11 : 0);
+    g_inspection = Inspection{};
 }
 
 void track_scene_place_at_start(int startIndex) {
@@ -172,8 +182,58 @@ bool track_scene_select_camera(const std::string& name) {
     return false;
 }
 
+bool track_scene_look_at_object(int object, f32 dx, f32 dy, f32 dz, f32 aimHeight) {
+    if (object < -1 || object >= static_cast<int>(placedObjects.size())) {
+        return false;
+    }
+    g_inspection = Inspection{object, dx, dy, dz, aimHeight, -1, true};
+    g_inspection.camera = camera_add(0.0f, 0.0f, 0.0f, 0.0f, CameraMode::Free);
+    camera_set_focal_length(750.0f * screenInfo.ui_scale);
+    camera_select(g_inspection.camera);
+    if (object < 0) {
+        return true;
+    }
+    const PlacedObject& o = placedObjects[static_cast<std::size_t>(object)];
+    const TrackVertex& v = trackVertices[static_cast<std::size_t>(o.anchor)];
+    std::printf("object %d: type %d at (%.1f, %.1f, %.1f), rotation (%.3f, %.3f, %.3f), "
+                "scale (%.2f, %.2f, %.2f)\n",
+                object, o.type, static_cast<double>(v.x), static_cast<double>(v.y),
+                static_cast<double>(v.z), static_cast<double>(o.rotationX),
+                static_cast<double>(o.rotationY), static_cast<double>(o.rotationZ),
+                static_cast<double>(o.scaleX), static_cast<double>(o.scaleY),
+                static_cast<double>(o.scaleZ));
+    return true;
+}
+
+namespace {
+
+void inspection_place() {
+    const Inspection& in = g_inspection;
+    TrackVertex v{carState.x, carState.y, carState.z};
+    if (in.object >= 0) {
+        const PlacedObject& o = placedObjects[static_cast<std::size_t>(in.object)];
+        v = trackVertices[static_cast<std::size_t>(o.anchor)];
+    }
+    const f32 ex = v.x + in.dx, ey = v.y + in.dy, ez = v.z + in.dz;
+    if (in.object >= 0) {
+        const f32 horizontal = std::sqrt(in.dx * in.dx + in.dy * in.dy);
+        const f32 back = horizontal > 0.0f ? 12.0f / horizontal : 0.0f;
+        place(ex + in.dx * back, ey + in.dy * back, v.z, std::atan2(-in.dx, -in.dy));
+    }
+    Camera* c = camera_get();
+    c->x = -ex;
+    c->y = -ey;
+    c->z = ez;
+    camera_aim(-v.x, v.y, v.z + in.aimHeight);
+}
+
+} // namespace
+
 void track_scene_frame() {
     camera_place();
+    if (g_inspection.active && camera_current() == g_inspection.camera) {
+        inspection_place();
+    }
     view_begin_frame();
     screen_clear(0, 0, 0);
     scene_render_frame();

@@ -33,6 +33,12 @@ void track_scene_place_on_path(int pathIndex);
 int track_scene_path_length();
 // "orbit", "A", "B", "C", "backA", "backB", "backC", "extra"; false for other names.
 bool track_scene_select_camera(const std::string& name);
+// An inspection camera that looks at placed object `object`, or at the car for -1 (its
+// anchor raised by aimHeight; a free camera cannot look upwards, so keep it below dz) from
+// the anchor plus (dx, dy, dz), following it as it moves. For an object the car is kept on
+// the ground behind the camera so the sectors around it are the visible ones, and the
+// object's place is printed. False when there is no such object.
+bool track_scene_look_at_object(int object, f32 dx, f32 dy, f32 dz, f32 aimHeight);
 // One frame: camera placement, view angles, the whole scene into the screen buffer.
 void track_scene_frame();
 // Writes the screen as a BMP; false on failure.

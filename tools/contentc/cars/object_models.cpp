@@ -3,7 +3,9 @@
 //
 // Authored with z up and the object's front towards -y, as the race shows them with a stored
 // rotation of 0 (angles (x, y + pi, z + pi)); the file holds (x, -y, -z). The helicopter's
-// nose is its front: it flies along its front as it circles. Sizes are in world units at
+// nose is its front: it flies along its front as it circles. The turbine's rotor is at its +y
+// end instead: the race turns the rotor counter-clockwise seen from -y, so from +y it turns
+// clockwise, as turbines turn seen from upwind. Sizes are in world units at
 // scale 1: turbine 62 high with a rotor radius of 24, traffic light 5.6 high, helicopter
 // 14 long with a rotor radius of 7, its skids 14 above its origin.
 
@@ -58,10 +60,10 @@ void turbine(ContentBuild& build) {
     MeshBuilder tower(ModelFrame::Object);
     const i16 white = tower.shaded("tower", plain(rgb(226, 228, 224), 11, 1), 88);
     column(tower, 0.0, 1.9, 58.0, 1.1, 10, white);
-    tower.box(V3{-1.6, -2.8, 58.0}, V3{1.6, 6.0, 61.4}, white); // nacelle, rotor at the front
+    tower.box(V3{-1.6, -6.0, 58.0}, V3{1.6, 2.8, 61.4}, white); // nacelle, rotor at +y
     ObjectSection section;
     section.childMember = "windkraftwerk03_rotor.prc";
-    section.child = {0.0f, 3.4f, -59.7f}; // stored frame: front -y becomes +y, up -z
+    section.child = {0.0f, -3.4f, -59.7f}; // stored frame: y and up (z) negated
     build.add("trackdata_3.zeb", "windkraftwerk03.prc", finish(tower, section));
 
     MeshBuilder rotor(ModelFrame::Object);
@@ -73,13 +75,13 @@ void turbine(ContentBuild& build) {
         }
     }
     const i16 tip = rotor.shaded("tip", tipImage, 88);
-    rotor.box(V3{-1.0, -1.6, -1.0}, V3{1.0, 0.6, 1.0}, blade); // hub
+    rotor.box(V3{-1.0, -0.6, -1.0}, V3{1.0, 1.6, 1.0}, blade); // hub
     for (int b = 0; b < 3; ++b) {
         const double a = 2.0 * TOOL_PI * b / 3.0;
         const double s = tool_sin(a), c = tool_cos(a);
         // Blade in the x-z plane, about the rotor's y axis; the outer end picture on top.
         auto at = [&](double along, double across) {
-            return V3{along * s + across * c, -0.9, along * c - across * s};
+            return V3{along * s + across * c, 0.9, along * c - across * s};
         };
         rotor.two_sided(at(24.0, -0.5), at(24.0, 0.5), at(1.0, 1.2), at(1.0, -1.2), tip, tip);
     }
@@ -123,11 +125,14 @@ void traffic_light(ContentBuild& build) {
     section.child = {0.0f, 0.0f, -4.575f};
     build.add("trackdata_3.zeb", "ampel.prc", finish(light, section));
 
-    // The drum turns about its y axis; its faces light red, amber and green in turn.
+    // The drum turns about its y axis; its faces light red, amber and green in turn. A dark
+    // face (black adds nothing) between two lit ones keeps the lit faces 120 degrees apart,
+    // so a window mostly shows one lamp, not the three of three neighbouring faces.
     MeshBuilder drum(ModelFrame::Object);
-    const i16 glows[3] = {drum.texture("red", jpeg_of(lamp_glow(rgb(255, 40, 24), 0))),
-                          drum.texture("amber", jpeg_of(lamp_glow(rgb(255, 170, 20), 1))),
-                          drum.texture("green", jpeg_of(lamp_glow(rgb(40, 255, 90), 2)))};
+    const i16 dark = drum.texture("dark", jpeg_of(Image(16, 16, rgb(0, 0, 0))));
+    const i16 glows[6] = {drum.texture("red", jpeg_of(lamp_glow(rgb(255, 40, 24), 0))),    dark,
+                          drum.texture("amber", jpeg_of(lamp_glow(rgb(255, 170, 20), 1))), dark,
+                          drum.texture("green", jpeg_of(lamp_glow(rgb(40, 255, 90), 2))),  dark};
     constexpr int SIDES = 6;
     const double r = 0.34, half = 0.95;
     for (int i = 0; i < SIDES; ++i) {
@@ -135,7 +140,7 @@ void traffic_light(ContentBuild& build) {
         const V3 p0{r * tool_sin(a0), 0.0, r * tool_cos(a0)};
         const V3 p1{r * tool_sin(a1), 0.0, r * tool_cos(a1)};
         drum.quad(p0 + V3{0, -half, 0}, p0 + V3{0, half, 0}, p1 + V3{0, half, 0},
-                  p1 + V3{0, -half, 0}, glows[i % 3], V3{0, 0, 0});
+                  p1 + V3{0, -half, 0}, glows[i], V3{0, 0, 0});
     }
     build.add("trackdata_3.zeb", "ampel_lampe.prc", child(drum));
 }
@@ -205,13 +210,15 @@ void helicopter(ContentBuild& build) {
                       static_cast<f32>(-tail.z)};
     build.add("trackdata_3.zeb", "helikopter_10.prc", finish(body, section));
 
-    // Rotor: blades in the x-y plane about its z axis (the tail rotor is this member turned
-    // and squashed by the loader).
+    // Rotor: two blades along y in the x-y plane, about its z axis. The tail rotor is this
+    // member turned to the y-z plane and squashed by the loader, y by 0.25 and z by 0.5:
+    // blades along y keep it a straight two-blade rotor a quarter of the main one, where
+    // blades across y would come out twice as long as those along it.
     MeshBuilder rotor(ModelFrame::Object);
     const i16 blade = rotor.shaded("blade", plain(rgb(44, 46, 50), 34, 2), 88);
     rotor.box(V3{-0.3, -0.3, -0.12}, V3{0.3, 0.3, 0.12}, blade);
-    for (int b = 0; b < 4; ++b) {
-        const double a = TOOL_PI * b / 2.0;
+    for (int b = 0; b < 2; ++b) {
+        const double a = TOOL_PI * b;
         const double s = tool_sin(a), c = tool_cos(a);
         auto at = [&](double along, double across) {
             return V3{along * s + across * c, along * c - across * s, 0.05};
