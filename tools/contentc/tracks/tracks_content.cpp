@@ -81,11 +81,15 @@ void roadside_billboard(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 
     }
 }
 
+// Every turbine of a wind farm faces the same wind, give or take a little.
+constexpr f32 WIND_HEADING = 0.6f; // radians
+
 void turbine(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side) {
     // Well off the road, where a turbine stands on open ground and its rotor clears everything.
     const Point2 at = offset_point(s, side * rng.uniform(90.0f, 150.0f), 0.0f);
     if (b.road_distance(at.x, at.y) > 75.0f) {
-        b.add_object(TrackObjectType::WindTurbine, at, 0.0f, rng.uniform(0.0f, 6.28f), 1.0f);
+        b.add_object(TrackObjectType::WindTurbine, at, 0.0f,
+                     WIND_HEADING + rng.uniform(-0.12f, 0.12f), 1.0f);
     }
 }
 
