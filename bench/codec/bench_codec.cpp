@@ -131,18 +131,42 @@ void print_size_table() {
                 tables > 0 ? std::exp(tableLogSum / tables) : 0.0);
 }
 
+// Decode benchmarks take a second argument: a CorpusKind to measure alone, or -1 for all.
+bool selected(const CorpusFile& f, std::int64_t kind) {
+    return kind < 0 || static_cast<std::int64_t>(f.kind) == kind;
+}
+
+std::size_t selected_bytes(std::int64_t kind) {
+    std::size_t total = 0;
+    for (const CorpusFile& f : corpus()) {
+        total += selected(f, kind) ? f.bytes.size() : 0;
+    }
+    return total;
+}
+
+void label_kind(benchmark::State& state, std::int64_t kind) {
+    state.SetLabel(kind < 0 ? "all" : kind_name(static_cast<CorpusKind>(kind)));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(selected_bytes(kind)));
+}
+
 void BM_JcDecode(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
+    const std::int64_t kind = state.range(1);
     std::vector<std::vector<std::uint8_t>> blocks;
     std::size_t largest = 0;
     for (const CorpusFile& f : corpus()) {
-        blocks.push_back(jc_compress(f.bytes.data(), f.bytes.size(), level));
+        blocks.push_back(selected(f, kind) ? jc_compress(f.bytes.data(), f.bytes.size(), level)
+                                           : std::vector<std::uint8_t>{});
         largest = std::max(largest, f.bytes.size());
     }
     std::vector<std::uint8_t> out(largest);
     for (auto _ : state) {
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const std::vector<std::uint8_t>& bytes = corpus()[i].bytes;
+            if (!selected(corpus()[i], kind)) {
+                continue;
+            }
             if (blocks[i].empty()) {
                 std::memcpy(out.data(), bytes.data(), bytes.size());
             } else if (!jc_decompress(blocks[i].data(), blocks[i].size(), out.data(),
@@ -152,21 +176,26 @@ void BM_JcDecode(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus_bytes()));
+    label_kind(state, kind);
 }
 
 void BM_ZlibInflate(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
+    const std::int64_t kind = state.range(1);
     std::vector<std::vector<std::uint8_t>> streams;
     std::size_t largest = 0;
     for (const CorpusFile& f : corpus()) {
-        streams.push_back(zlib_deflate(f.bytes, level));
+        streams.push_back(selected(f, kind) ? zlib_deflate(f.bytes, level)
+                                            : std::vector<std::uint8_t>{});
         largest = std::max(largest, f.bytes.size());
     }
     std::vector<std::uint8_t> out(largest);
     for (auto _ : state) {
         for (std::size_t i = 0; i < streams.size(); ++i) {
             const std::vector<std::uint8_t>& bytes = corpus()[i].bytes;
+            if (!selected(corpus()[i], kind)) {
+                continue;
+            }
             if (streams[i].size() >= bytes.size()) {
                 std::memcpy(out.data(), bytes.data(), bytes.size());
             } else if (!zlib_inflate(streams[i], out.data(), bytes.size())) {
@@ -175,7 +204,7 @@ void BM_ZlibInflate(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus_bytes()));
+    label_kind(state, kind);
 }
 
 void BM_JcEncode(benchmark::State& state) {
@@ -198,8 +227,19 @@ void BM_ZlibDeflate(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus_bytes()));
 }
 
-BENCHMARK(BM_JcDecode)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibInflate)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+// Levels against every kind (-1: all, then picture, table, music).
+BENCHMARK(BM_JcDecode)
+    ->ArgsProduct({{0, 4, 8}, {-1}})
+    ->ArgsProduct({{8},
+                   {static_cast<int>(CorpusKind::Picture), static_cast<int>(CorpusKind::Table),
+                    static_cast<int>(CorpusKind::Music)}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflate)
+    ->ArgsProduct({{6, 9}, {-1}})
+    ->ArgsProduct({{9},
+                   {static_cast<int>(CorpusKind::Picture), static_cast<int>(CorpusKind::Table),
+                    static_cast<int>(CorpusKind::Music)}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JcEncode)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 

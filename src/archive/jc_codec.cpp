@@ -31,6 +31,89 @@ constexpr std::array<u8, 256> make_gamma_table() {
 
 constexpr std::array<u8, 256> GAMMA_TABLE = make_gamma_table();
 
+// Codes that end within the next PEEK_BITS bits are decoded with one lookup. An entry holds
+// the bits used (low 4 bits), the kind, and what the code does: a byte to store (plus the
+// literal base when flagged), a distance to copy from and a length. One table per literal
+// width (none yet, 7, 8); the base is added at run time so that it needs no table of its own.
+constexpr u32 PEEK_BITS = 12;
+constexpr u32 ENTRY_SLOW = 0;            // decoded bit by bit
+constexpr u32 ENTRY_SIMPLE = 1;          // literal, zero byte, near byte or short match
+constexpr u32 ENTRY_REPEAT = 2;          // long match with the last offset
+constexpr u32 ENTRY_LITERAL = 1u << 6;   // the byte gets the literal base
+constexpr u32 ENTRY_SETS_LAST = 1u << 7; // a short match sets the last offset
+
+constexpr u32 table_entry(u32 bits, u32 kind, u32 flags, u32 value, u32 distance, u32 length) {
+    return bits | kind << 4 | flags | value << 8 | distance << 16 | length << 24;
+}
+
+// Reads a gamma number at bit `at` (from the top) of a PEEK_BITS pattern; 0 when it does not
+// end inside the pattern.
+constexpr u32 peek_gamma(u32 pattern, u32& at) {
+    u32 v = 1;
+    while (at + 2 <= PEEK_BITS) {
+        const u32 two = pattern >> (PEEK_BITS - at - 2) & 3;
+        at += 2;
+        v = v << 1 | two >> 1;
+        if ((two & 1) == 0) {
+            return v;
+        }
+    }
+    return 0;
+}
+
+constexpr u32 decode_entry(u32 pattern, u32 width) {
+    const auto field = [pattern](u32 at, u32 bits) {
+        return pattern >> (PEEK_BITS - at - bits) & ((1u << bits) - 1);
+    };
+    if (field(0, 1) == 1) {
+        if (width == 0) {
+            return ENTRY_SLOW;
+        }
+        return table_entry(1 + width, ENTRY_SIMPLE, ENTRY_LITERAL, field(1, width), 0, 1);
+    }
+    if (field(0, 2) == 1) {
+        u32 at = 2;
+        if (peek_gamma(pattern, at) != 2) {
+            return ENTRY_SLOW;
+        }
+        const u32 n = peek_gamma(pattern, at);
+        return n == 0 ? ENTRY_SLOW : table_entry(at, ENTRY_REPEAT, 0, 0, 0, n);
+    }
+    if (field(0, 3) == 0) {
+        const u32 o = field(3, 7);
+        return o == 0 ? ENTRY_SLOW
+                      : table_entry(12, ENTRY_SIMPLE, ENTRY_SETS_LAST, 0, o, field(10, 2) + 2);
+    }
+    const u32 k = field(3, 4);
+    if (k >= 2) {
+        return table_entry(7, ENTRY_SIMPLE, 0, 0, k - 1, 1);
+    }
+    return k == 1 ? table_entry(7, ENTRY_SIMPLE, 0, 0, 0, 1) : ENTRY_SLOW;
+}
+
+using DecodeTable = std::array<u32, 1u << PEEK_BITS>;
+
+constexpr DecodeTable make_decode_table(u32 width) {
+    DecodeTable table{};
+    for (u32 pattern = 0; pattern < table.size(); ++pattern) {
+        table[pattern] = decode_entry(pattern, width);
+    }
+    return table;
+}
+
+constexpr DecodeTable DECODE_TABLE_NONE = make_decode_table(0);
+constexpr DecodeTable DECODE_TABLE_7 = make_decode_table(7);
+constexpr DecodeTable DECODE_TABLE_8 = make_decode_table(8);
+
+const u32* decode_table(u32 literalWidth) {
+    return literalWidth == 0   ? DECODE_TABLE_NONE.data()
+           : literalWidth == 7 ? DECODE_TABLE_7.data()
+                               : DECODE_TABLE_8.data();
+}
+
+// Room a table-decoded code may write past its own bytes.
+constexpr std::size_t SIMPLE_SLACK = 8;
+
 u32 load_le32(const u8* p) {
     return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
            static_cast<u32>(p[3]) << 24;
@@ -345,6 +428,7 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
     u32 literalBase = 0;
     u32 indexWidth = JC_INITIAL_INDEX_WIDTH;
     std::size_t lastOffset = 1;
+    const u32* table = decode_table(literalWidth);
 
     const auto copy = [&](u64 distance, u64 n) __attribute__((always_inline)) {
         const auto produced = static_cast<std::size_t>(op - out);
@@ -380,6 +464,38 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
     };
     for (;;) {
         refill();
+        const u32 entry = table[buf >> (64 - PEEK_BITS)];
+        const u32 kind = entry >> 4 & 3;
+        if (kind == ENTRY_SIMPLE) {
+            const u32 distance = entry >> 16 & 0xFF;
+            if (static_cast<std::size_t>(end - op) >= SIMPLE_SLACK &&
+                distance <= static_cast<std::size_t>(op - out)) {
+                const u32 literal = (entry & ENTRY_LITERAL) != 0 ? literalBase : 0;
+                // A literal or zero byte has distance 0, so the five copies leave it in
+                // place; bytes past the code's length are overwritten by the next codes.
+                const u8* src = op - distance;
+                op[0] = static_cast<u8>((entry >> 8) + literal);
+                op[0] = src[0];
+                op[1] = src[1];
+                op[2] = src[2];
+                op[3] = src[3];
+                op[4] = src[4];
+                op += entry >> 24;
+                lastOffset = (entry & ENTRY_SETS_LAST) != 0 ? distance : lastOffset;
+                const u32 used = entry & 15;
+                buf <<= used;
+                count -= used;
+                continue;
+            }
+        } else if (kind == ENTRY_REPEAT) {
+            const u32 used = entry & 15;
+            buf <<= used;
+            count -= used;
+            if (!copy(lastOffset, entry >> 24)) {
+                return false;
+            }
+            continue;
+        }
         if (buf >> 63) {
             if (literalWidth == 0) {
                 return false;
@@ -486,6 +602,7 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
             if (literalWidth == 7) {
                 literalBase = take(8);
             }
+            table = decode_table(literalWidth);
         }
     }
     if (nextWord * 32 - count > wordCount * 32) {

@@ -336,6 +336,127 @@ TEST(JcDecompress, DecodesSingleCodes) {
     }
 }
 
+// A stream and the bytes it must decode to, built code by code.
+struct ExpectedStream {
+    StreamBuilder stream;
+    std::vector<u8> out;
+    std::size_t last = 1;
+    u32 base = 0;
+
+    void width(u32 w, u32 b) {
+        stream.bits("001 0000 0").number(w - 7, 1);
+        if (w == 7) {
+            stream.number(b, 8);
+        }
+        base = w == 7 ? b : 0;
+    }
+    void literal(u32 w, u8 byte) {
+        stream.bits("1").number(static_cast<u8>(byte - base), w);
+        out.push_back(byte);
+    }
+    void copy(std::size_t distance, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            out.push_back(out[out.size() - distance]);
+        }
+    }
+    void near(u32 distance) {
+        stream.bits("001").number(distance + 1, 4);
+        copy(distance, 1);
+    }
+    void zero() {
+        stream.bits("001 0001");
+        out.push_back(0);
+    }
+    void short_match(u32 distance, u32 n) {
+        stream.bits("000").number(distance, 7).number(n - 2, 2);
+        copy(distance, n);
+        last = distance;
+    }
+    void repeat(u32 n) {
+        stream.bits("01").gamma(2).gamma(n);
+        copy(last, n);
+    }
+    void long_match(u32 distance, u32 n) {
+        stream.bits("01").gamma((distance >> 8) + 3).number(distance & 0xFF, 8).gamma(n - 4);
+        copy(distance, n);
+        last = distance;
+    }
+};
+
+// Every kind of code, at every bit position in a word, through both literal widths with
+// changes of width and base in between; codes of up to 12 bits and longer ones (repeats of
+// 32 bytes and more, new offsets) alternate, and the same stream decodes into an exact-size
+// buffer, where the last codes have no room to spare.
+ExpectedStream every_code_stream(u32 shift) {
+    ExpectedStream e;
+    e.width(8, 0);
+    for (u32 i = 0; i < 130; ++i) {
+        e.literal(8, static_cast<u8>(i * 37 + 200));
+    }
+    for (u32 i = 0; i < shift; ++i) {
+        e.stream.bits("001 0001"); // 7 bits each move the following codes along the word
+        e.out.push_back(0);
+    }
+    for (u32 round = 0; round < 3; ++round) {
+        e.literal(8, 0xFF);
+        e.near(1);
+        e.near(14);
+        e.zero();
+        for (u32 n = 2; n <= 5; ++n) {
+            e.short_match(round == 0 ? 1 : 23, n);
+            e.literal(8, static_cast<u8>(n));
+        }
+        e.short_match(127 - round, 5);
+        for (u32 n : {2u, 3u, 7u, 15u, 16u, 31u, 32u, 33u, 100u}) {
+            e.repeat(n);
+        }
+        e.width(7, 0x30 + round);
+        for (u32 i = 0; i < 5; ++i) {
+            e.literal(7, static_cast<u8>(0x30 + round + i * 25));
+        }
+        e.zero();
+        e.long_match(100 + round, 9);
+        e.width(7, 0x80);
+        e.literal(7, 0xFF);
+        e.literal(7, 0x80);
+        e.width(8, 0);
+        e.literal(8, 0x7F);
+    }
+    e.stream.end();
+    return e;
+}
+
+TEST(JcDecompress, DecodesEveryCodeAtEveryBitPosition) {
+    for (u32 shift = 0; shift < 32; ++shift) {
+        SCOPED_TRACE(shift);
+        const ExpectedStream e = every_code_stream(shift);
+        for (std::size_t room : {std::size_t{0}, std::size_t{64}}) {
+            SCOPED_TRACE(room);
+            const std::vector<u8> block = e.stream.block(static_cast<u32>(e.out.size() + room));
+            std::vector<u8> out(e.out.size() + room, 0xEE);
+            ASSERT_TRUE(decode(block, out));
+            EXPECT_EQ(std::vector<u8>(out.begin(),
+                                      out.begin() + static_cast<std::ptrdiff_t>(e.out.size())),
+                      e.out);
+        }
+    }
+}
+
+// A block cut short ends inside a code at some bit position; the zero bits the reader sees
+// past the end must not let it pass, whichever code they complete.
+TEST(JcDecompress, RefusesBlocksEndingInsideACode) {
+    for (u32 shift = 0; shift < 8; ++shift) {
+        const ExpectedStream e = every_code_stream(shift);
+        const std::vector<u8> block = e.stream.block(static_cast<u32>(e.out.size()));
+        for (std::size_t cut = 10; cut + 4 < block.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << shift << " " << cut);
+            std::vector<u8> part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+            std::vector<u8> out(e.out.size());
+            EXPECT_FALSE(jc_decompress(part.data(), part.size(), out.data(), out.size()));
+        }
+    }
+}
+
 // Copies go out in wide chunks when the output has room after them and byte by byte near
 // its end; both must repeat a pattern shorter than the copy exactly.
 TEST(JcDecompress, CopiesPatternsOfEveryDistanceAndEnd) {
