@@ -462,40 +462,33 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
         } while (take(1) == 1);
         return true;
     };
+    // A literal, zero byte, near byte or short match from its table entry, when the output
+    // has room for the five stores and the distance lies inside it.
+    const auto simple = [&](u32 entry) __attribute__((always_inline)) {
+        const u32 distance = entry >> 16 & 0xFF;
+        if (static_cast<std::size_t>(end - op) < SIMPLE_SLACK ||
+            distance > static_cast<std::size_t>(op - out)) {
+            return false;
+        }
+        const u32 literal = (entry & ENTRY_LITERAL) != 0 ? literalBase : 0;
+        // A literal or zero byte has distance 0, so the five copies leave it in place; bytes
+        // past the code's length are overwritten by the next codes.
+        const u8* src = op - distance;
+        op[0] = static_cast<u8>((entry >> 8) + literal);
+        op[0] = src[0];
+        op[1] = src[1];
+        op[2] = src[2];
+        op[3] = src[3];
+        op[4] = src[4];
+        op += entry >> 24;
+        lastOffset = (entry & ENTRY_SETS_LAST) != 0 ? distance : lastOffset;
+        const u32 used = entry & 15;
+        buf <<= used;
+        count -= used;
+        return true;
+    };
     for (;;) {
         refill();
-        const u32 entry = table[buf >> (64 - PEEK_BITS)];
-        const u32 kind = entry >> 4 & 3;
-        if (kind == ENTRY_SIMPLE) {
-            const u32 distance = entry >> 16 & 0xFF;
-            if (static_cast<std::size_t>(end - op) >= SIMPLE_SLACK &&
-                distance <= static_cast<std::size_t>(op - out)) {
-                const u32 literal = (entry & ENTRY_LITERAL) != 0 ? literalBase : 0;
-                // A literal or zero byte has distance 0, so the five copies leave it in
-                // place; bytes past the code's length are overwritten by the next codes.
-                const u8* src = op - distance;
-                op[0] = static_cast<u8>((entry >> 8) + literal);
-                op[0] = src[0];
-                op[1] = src[1];
-                op[2] = src[2];
-                op[3] = src[3];
-                op[4] = src[4];
-                op += entry >> 24;
-                lastOffset = (entry & ENTRY_SETS_LAST) != 0 ? distance : lastOffset;
-                const u32 used = entry & 15;
-                buf <<= used;
-                count -= used;
-                continue;
-            }
-        } else if (kind == ENTRY_REPEAT) {
-            const u32 used = entry & 15;
-            buf <<= used;
-            count -= used;
-            if (!copy(lastOffset, entry >> 24)) {
-                return false;
-            }
-            continue;
-        }
         if (buf >> 63) {
             if (literalWidth == 0) {
                 return false;
@@ -524,6 +517,26 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
                                         literalBase);
                 buf <<= step;
                 count -= step;
+            }
+            continue;
+        }
+        const u32 entry = table[buf >> (64 - PEEK_BITS)];
+        const u32 kind = entry >> 4 & 3;
+        if (kind == ENTRY_SIMPLE) {
+            if (simple(entry)) {
+                // A refill leaves at least 33 bits, so a second code of up to 12 bits needs none.
+                const u32 second = table[buf >> (64 - PEEK_BITS)];
+                if ((second >> 4 & 3) == ENTRY_SIMPLE) {
+                    simple(second);
+                }
+                continue;
+            }
+        } else if (kind == ENTRY_REPEAT) {
+            const u32 used = entry & 15;
+            buf <<= used;
+            count -= used;
+            if (!copy(lastOffset, entry >> 24)) {
+                return false;
             }
             continue;
         }
