@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -64,6 +67,22 @@ void BM_SceneAlongDrivingLine(benchmark::State& state) {
             batch.clear();
         }
         tools::quad_recorder_stop();
+    }
+    // BENCH_SCENE_SLOWEST=N lists the driving-line points of the N slowest frames, so they
+    // can be recorded with trackview --path and replayed alone.
+    if (const char* slowest = std::getenv("BENCH_SCENE_SLOWEST")) {
+        std::vector<int> order(frames.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return frames[static_cast<std::size_t>(a)] > frames[static_cast<std::size_t>(b)];
+        });
+        const auto count = std::min<std::size_t>(order.size(), std::strtoul(slowest, nullptr, 10));
+        std::fprintf(stderr, "track %d, %d thread(s), slowest points:", track, threads);
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto at = static_cast<std::size_t>(order[k]);
+            std::fprintf(stderr, " %d (%.1f ms)", order[k], frames[at]);
+        }
+        std::fprintf(stderr, "\n");
     }
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["median_ms"] = percentile(frames, 0.5);

@@ -288,6 +288,7 @@ TEST(DrawQuad, BlendCodesOnKnownColours) {
         {1, 1, 255, 0x000000},                                                // clear
         {2, 2, 255, 0xFFE0E0},  {6, 5, 51, 0xA66640},                         // 0.8 S + 0.2 D
         {2, 6, 51, 0xF3C6BA},                                                 // S + 0.8 D
+        {5, 1, 255, 0xC06020},  {5, 1, 51, 0x261306},                         // S * A
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "codes " << int(c.src) << "," << int(c.dstCode)
@@ -423,6 +424,30 @@ TEST(DrawQuad, EverySimdLevelGivesTheSamePixels) {
         SCOPED_TRACE(static_cast<int>(level));
         simd_limit(level);
         EXPECT_EQ(draw_all(calls), baseline);
+    }
+}
+
+TEST(DrawQuad, KeyedTextureWithoutKeyTexelsDrawsLikeAnUnkeyedOne) {
+    // Such textures take the copy routines for opaque blends; nothing may change by it.
+    const Texture plain = coded_texture(16, 16);
+    std::vector<u32> texels(16 * 16);
+    for (std::size_t k = 0; k < texels.size(); ++k) {
+        texels[k] =
+            plain.origin()[static_cast<int>(k / 16) * plain.pitch + static_cast<int>(k % 16)] &
+            0xFFFFFFu;
+    }
+    const Texture keyedClean = texture_make(texels.data(), 16, 16, true, 0xFF00FF);
+    ASSERT_TRUE(keyedClean.opaque);
+    ASSERT_FALSE(coded_texture(16, 16, true, 0xFF00FF).opaque);
+    std::vector<QuadCall> calls = random_calls(plain, plain);
+    const std::vector<u32> expected = draw_all(calls);
+    for (QuadCall& call : calls) {
+        call.texture = &keyedClean;
+    }
+    for (const SimdLevel level : {SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        simd_limit(level);
+        EXPECT_EQ(draw_all(calls), expected);
     }
 }
 

@@ -303,6 +303,7 @@ Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 key
     tex.height = height;
     tex.pitch = width + 2;
     tex.keyed = keyed;
+    tex.opaque = true;
     tex.texels.assign(static_cast<std::size_t>(tex.pitch) * static_cast<std::size_t>(height + 2),
                       0u);
     for (int y = -1; y <= height; ++y) {
@@ -313,6 +314,7 @@ Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 key
             const u32 c = xrgb[static_cast<std::size_t>(sy) * width + sx] & 0x00FFFFFFu;
             const bool clear = keyed && c == (keyXrgb & 0x00FFFFFFu);
             out[x + 1] = clear ? 0u : (c | 0xFF000000u);
+            tex.opaque = tex.opaque && !clear;
         }
     }
     tex.columns.assign(static_cast<std::size_t>(tex.pitch) * static_cast<std::size_t>(height + 1),

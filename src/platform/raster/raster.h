@@ -21,6 +21,9 @@ struct Texture {
     int height = 0; // texels
     int pitch = 0;  // texels per stored row, border included
     bool keyed = false;
+    // No texel is transparent (unkeyed, or keyed without a texel of the key colour): alpha
+    // blends at full opacity reduce to copies.
+    bool opaque = false;
     std::vector<u32> texels; // (width + 2) x (height + 2)
     // For bilinear filtering: entry (x, y) of the bordered picture holds texels (x, y) and
     // (x, y + 1) with their channels interleaved (b, b', g, g', r, r', a, a'), each byte

@@ -84,7 +84,8 @@ bool blend_choose(const QuadCall& call, SpanBlend& out) {
     const bool full = call.opacity == 255;
     const int src = call.blendSrc;
     const int dst = src == 12 ? 6 : call.blendDst;
-    const bool keyed = call.texture->keyed;
+    // Only texels of the key colour make alpha differ from 1.
+    const bool keyed = !call.texture->opaque;
     if (src == 2 && dst == 1) {
         out =
             !keyed ? SpanBlend::Copy : (call.bilinear ? SpanBlend::Generic : SpanBlend::CopyKeyed);
@@ -93,6 +94,8 @@ bool blend_choose(const QuadCall& call, SpanBlend& out) {
             return false;
         }
         out = full && !keyed ? SpanBlend::Copy : (full ? SpanBlend::AlphaFull : SpanBlend::Alpha);
+    } else if (src == 5 && dst == 1 && full && !keyed) {
+        out = SpanBlend::Copy; // S * 1 + D * 0
     } else if (src == 5 && dst == 2) {
         if (call.opacity == 0) {
             return false;
