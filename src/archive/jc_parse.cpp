@@ -188,9 +188,13 @@ u32 repeat_cost(u32 length) {
 // longest, since a long match cut short rarely pays and each weighed length costs time.
 constexpr u32 DENSE_LENGTHS = 32;
 
-inline u32 next_length(u32 len, u32 top) {
-    return len < DENSE_LENGTHS || len == top ? len + 1 : std::min(top, len + 8);
+inline u32 next_length(u32 len, u32 top, u32 dense = DENSE_LENGTHS) {
+    return len < dense || len == top ? len + 1 : std::min(top, len + 8);
 }
+
+// The planning pass only settles literal widths and the index width, and weighs fewer
+// lengths.
+constexpr u32 PLANNING_DENSE_LENGTHS = 8;
 
 struct WidthRun {
     u32 start; // slice index of the run's first literal
@@ -277,6 +281,7 @@ private:
 
     // `slots` states per position are expanded: the planning pass makes do with one.
     void run_pass(std::size_t start, std::size_t count, u32 lastOffset, u32 slots) {
+        const u32 dense = slots == 1 && twoPasses_ ? PLANNING_DENSE_LENGTHS : DENSE_LENGTHS;
         for (std::size_t i = 0; i < (count + 1) * SLOTS; ++i) {
             nodes_[i].cost = INFINITE_COST;
         }
@@ -332,14 +337,14 @@ private:
                         }
                         continue;
                     }
-                    for (u32 len = 2; len <= repLength; len = next_length(len, repLength)) {
+                    for (u32 len = 2; len <= repLength; len = next_length(len, repLength, dense)) {
                         relax(i + len, base + repeat_cost(len), i, slot, JcTokenKind::Repeat, len,
                               0, rep);
                     }
                 }
             }
             if (takeNext) {
-                if (const u32 taken = relax_new_offsets(i, room); taken != 0) {
+                if (const u32 taken = relax_new_offsets(i, room, dense); taken != 0) {
                     skipUntil = i + taken;
                 }
             }
@@ -355,7 +360,7 @@ private:
 
     // Matches with a new offset leave the same state whatever came before, so only the
     // cheapest state at `i` takes them. Returns the length of a match taken as it is, or 0.
-    u32 relax_new_offsets(std::size_t i, std::size_t room) {
+    u32 relax_new_offsets(std::size_t i, std::size_t room, u32 dense) {
         const Node& here = nodes_[i * SLOTS];
         const u32 base = here.cost;
         const u32 rep = here.lastOffset;
@@ -382,7 +387,7 @@ private:
             const u32 offsetCost =
                 base + 2 + jc_gamma_bits((static_cast<u64>(distance) >> index_) + 3) + index_;
             for (u32 len = std::max(covered + 1, add + 2); len <= top;
-                 len = next_length(len, top)) {
+                 len = next_length(len, top, dense)) {
                 relax(i + len, offsetCost + jc_gamma_bits(len - add), i, 0, JcTokenKind::Long, len,
                       distance, distance);
             }
