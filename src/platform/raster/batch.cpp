@@ -11,15 +11,14 @@ struct Work {
     const std::vector<QuadCall>* calls = nullptr;
     bool fill = false;
     u32 fillXrgb = 0;
+    std::vector<std::unique_ptr<BandDrawer>>* drawers = nullptr;
 };
 
 void draw_band(const Target& target, const Work& work, int band, int bands) {
     if (work.fill) {
         fill_band(target, work.fillXrgb, band, bands);
     }
-    for (const QuadCall& call : *work.calls) {
-        draw_quad_band(target, call, band, bands);
-    }
+    (*work.drawers)[static_cast<std::size_t>(band)]->draw(target, *work.calls, band, bands);
 }
 
 } // namespace
@@ -102,7 +101,10 @@ void Batch::clear() {
 
 void Batch::execute(const Target& target, int threads) {
     const int bands = std::clamp(threads, 1, std::max(1, target.height));
-    const Work work{&calls_, fill_, fillXrgb_};
+    while (static_cast<int>(drawers_.size()) < bands) {
+        drawers_.push_back(std::make_unique<BandDrawer>());
+    }
+    const Work work{&calls_, fill_, fillXrgb_, &drawers_};
     if (bands == 1) {
         draw_band(target, work, 0, 1);
         return;

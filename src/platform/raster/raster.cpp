@@ -114,8 +114,35 @@ struct Rows {
     int bands;
 };
 
-void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 tolerance, const Corner& a,
-                   const Corner& b, const Corner& c, const Rows& rows) {
+// What the rows of one triangle need: the span routine and its setup, and the planes the row
+// values come from.
+struct TrianglePlan {
+    SpanSetup st;
+    SpanFn fn = nullptr;
+    Plane pu;
+    Plane pv;
+    Plane pw;
+    f64 ax = 0.0;
+    f64 ay = 0.0;
+
+    // Sets the row values of row j for the span left <= x < right.
+    void row(i64 j, int left, int right) {
+        const f64 cx = 0.5 - ax;
+        const f64 cy = static_cast<f64>(j) + 0.5 - ay;
+        st.rowU = static_cast<f32>(pu.at + pu.dx * cx + pu.dy * cy);
+        st.rowV = static_cast<f32>(pv.at + pv.dx * cx + pv.dy * cy);
+        st.rowW = static_cast<f32>(pw.at + pw.dx * cx + pw.dy * cy);
+        st.spanX0 = left;
+        st.spanX1 = right;
+    }
+};
+
+// Plans the triangle and calls visit(plan, j, left, right) for each of its non-empty rows
+// that belong to the band, top to bottom.
+template <class Visit>
+void walk_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 tolerance, const Corner& a,
+                   const Corner& b, const Corner& c, const Rows& rows, TrianglePlan& plan,
+                   Visit&& visit) {
     const int y0 = rows.y0;
     const int y1 = rows.y1;
     const Corner* v[3] = {&a, &b, &c};
@@ -186,9 +213,14 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
     const f64 e2x = static_cast<f64>(c.x - a.x) / static_cast<f64>(ONE);
     const f64 e2y = static_cast<f64>(c.y - a.y) / static_cast<f64>(ONE);
     const f64 det = e1x * e2y - e1y * e2x;
-    const Plane pu = plane_make(a.u, b.u, c.u, e1x, e1y, e2x, e2y, det);
-    const Plane pv = plane_make(a.v, b.v, c.v, e1x, e1y, e2x, e2y, det);
-    const Plane pw = plane_make(a.w, b.w, c.w, e1x, e1y, e2x, e2y, det);
+    plan.ax = ax;
+    plan.ay = ay;
+    plan.pu = plane_make(a.u, b.u, c.u, e1x, e1y, e2x, e2y, det);
+    plan.pv = plane_make(a.v, b.v, c.v, e1x, e1y, e2x, e2y, det);
+    plan.pw = plane_make(a.w, b.w, c.w, e1x, e1y, e2x, e2y, det);
+    const Plane& pu = plan.pu;
+    const Plane& pv = plan.pv;
+    const Plane& pw = plan.pw;
     // The longest run that keeps within the tolerance, else a divide per pixel.
     SpanFn fn = fns.perspective;
     for (int run = MAX_AFFINE_RUN; run >= 16; run /= 2) {
@@ -202,6 +234,8 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
     st.dUdx = static_cast<f32>(pu.dx);
     st.dVdx = static_cast<f32>(pv.dx);
     st.dWdx = static_cast<f32>(pw.dx);
+    plan.st = st;
+    plan.fn = fn;
 
     const i64 width = target.width;
     // Owner of the current block of rows, kept by counting to spare a division per row.
@@ -223,30 +257,34 @@ void draw_triangle(const Target& target, SpanSetup st, SpanPair fns, f64 toleran
         if (left >= right || owner != rows.band) {
             continue;
         }
-        const f64 cx = 0.5 - ax;
-        const f64 cy = static_cast<f64>(j) + 0.5 - ay;
-        st.rowU = static_cast<f32>(pu.at + pu.dx * cx + pu.dy * cy);
-        st.rowV = static_cast<f32>(pv.at + pv.dx * cx + pv.dy * cy);
-        st.rowW = static_cast<f32>(pw.at + pw.dx * cx + pw.dy * cy);
-        u32* row = target.pixels + j * static_cast<i64>(target.pitch);
-        fn(st, row, static_cast<int>(left), static_cast<int>(right));
+        visit(plan, j, static_cast<int>(left), static_cast<int>(right));
     }
 }
 
-void draw_quad_in(const Target& target, const QuadCall& call, Rows rows) {
-    rows.y0 = std::max(rows.y0, 0);
-    rows.y1 = std::min(rows.y1, target.height);
-    if (rows.y0 >= rows.y1 || target.pixels == nullptr || target.width <= 0 ||
-        call.texture == nullptr || call.texture->empty()) {
-        return;
-    }
-    const Texture& tex = *call.texture;
+u32* target_row(const Target& target, i64 j) {
+    return target.pixels + j * static_cast<i64>(target.pitch);
+}
+
+// Corners, routines and setup of a call; false when it draws nothing.
+struct QuadPlan {
     Corner corners[4];
+    SpanPair fns;
+    SpanSetup st;
+    f64 tolerance = 0.0;
+};
+
+bool quad_prepare(const QuadCall& call, QuadPlan& plan) {
+    plan = QuadPlan{};
+    if (call.texture == nullptr || call.texture->empty()) {
+        return false;
+    }
+    Corner* corners = plan.corners;
+    const Texture& tex = *call.texture;
     for (int k = 0; k < 4; ++k) {
         const f32 w = call.w[k];
         if (!(w > 0.0f) || !std::isfinite(w) || !snap(call.x[k], corners[k].x) ||
             !snap(call.y[k], corners[k].y)) {
-            return;
+            return false;
         }
         // Bilinear positions in 1/128 texel from the border texel's top-left corner.
         const f64 scale = call.bilinear ? 128.0 : 1.0;
@@ -257,16 +295,17 @@ void draw_quad_in(const Target& target, const QuadCall& call, Rows rows) {
         corners[k].u = w * (CORNER_U[k] * static_cast<f64>(tex.width) + shiftU) * scale;
         corners[k].v = w * (CORNER_V[k] * static_cast<f64>(tex.height) + shiftV) * scale;
     }
-    SpanPair fns = span_select(call);
+    SpanPair& fns = plan.fns;
+    fns = span_select(call);
     if (fns.perspective == nullptr) {
-        return;
+        return false;
     }
     if (!call.bilinear) {
         // Point sampling shows every rounding of the position as a different texel; it is
         // cheap enough to divide per pixel always.
         fns.affine = fns.perspective;
     }
-    SpanSetup st;
+    SpanSetup& st = plan.st;
     st.pitch = tex.pitch;
     if (call.bilinear) {
         st.texels = reinterpret_cast<const u32*>(tex.columns.data());
@@ -282,17 +321,152 @@ void draw_quad_in(const Target& target, const QuadCall& call, Rows rows) {
         st.maxT = std::nextafter(static_cast<f32>(tex.height), 0.0f);
     }
     // A quarter texel, in the units of the sample positions.
-    const f64 tolerance = call.bilinear ? 32.0 : 0.25;
+    plan.tolerance = call.bilinear ? 32.0 : 0.25;
     st.opacity = call.opacity;
     st.blendSrc = call.blendSrc;
     st.blendDst = call.blendDst;
+    return true;
+}
+
+bool rows_clip(const Target& target, Rows& rows) {
+    rows.y0 = std::max(rows.y0, 0);
+    rows.y1 = std::min(rows.y1, target.height);
+    return rows.y0 < rows.y1 && target.pixels != nullptr && target.width > 0;
+}
+
+void draw_quad_in(const Target& target, const QuadCall& call, Rows rows) {
+    QuadPlan quad;
+    if (!rows_clip(target, rows) || !quad_prepare(call, quad)) {
+        return;
+    }
+    TrianglePlan plan;
     for (const auto& tri : TRIANGLES) {
-        draw_triangle(target, st, fns, tolerance, corners[tri[0]], corners[tri[1]], corners[tri[2]],
-                      rows);
+        walk_triangle(target, quad.st, quad.fns, quad.tolerance, quad.corners[tri[0]],
+                      quad.corners[tri[1]], quad.corners[tri[2]], rows, plan,
+                      [&](TrianglePlan& p, i64 j, int left, int right) {
+                          p.row(j, left, right);
+                          p.fn(p.st, target_row(target, j), left, right);
+                      });
+    }
+}
+
+// One bit per pixel of the band's rows: set where a later call overwrites the pixel.
+struct CoverMask {
+    std::vector<u64> bits;
+    int words = 0; // per row
+
+    void reset(const Target& target) {
+        words = (target.width + 63) / 64;
+        bits.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(target.height), 0);
+    }
+    u64* row(i64 j) { return bits.data() + j * words; }
+};
+
+// First x in [from, end) whose bit equals set, else end.
+int bit_find(const u64* bits, int from, int end, bool set) {
+    int x = from;
+    while (x < end) {
+        const int word = x >> 6;
+        u64 v = set ? bits[word] : ~bits[word];
+        v &= ~u64{0} << (x & 63);
+        if (v != 0) {
+            return std::min(end, (word << 6) + __builtin_ctzll(v));
+        }
+        x = (word + 1) << 6;
+    }
+    return end;
+}
+
+void bit_set(u64* bits, int from, int end) {
+    for (int x = from; x < end;) {
+        const int word = x >> 6;
+        const int stop = std::min(end, (word + 1) << 6);
+        const int count = stop - x;
+        const u64 ones = count == 64 ? ~u64{0} : ((u64{1} << count) - 1);
+        bits[word] |= ones << (x & 63);
+        x = stop;
     }
 }
 
 } // namespace
+
+// A visible piece of a triangle's row: pixels x0 <= x < x1 of row j, inside the span
+// spanX0 <= x < spanX1.
+struct BandDrawer::Piece {
+    i32 j;
+    i32 x0;
+    i32 x1;
+    i32 spanX0;
+    i32 spanX1;
+};
+
+struct BandDrawer::Planned {
+    TrianglePlan plan;
+    std::size_t first; // pieces
+    std::size_t count;
+};
+
+struct BandDrawer::State {
+    CoverMask cover;
+    std::vector<Planned> triangles; // last call first
+    std::vector<Piece> pieces;
+};
+
+BandDrawer::BandDrawer() : state_(std::make_unique<State>()) {}
+BandDrawer::~BandDrawer() = default;
+
+// Calls are walked from the last to the first: the pixels of a call that later copies
+// overwrite are left out, and a copy marks its own. Then the visible pieces are drawn in
+// order, each with the positions of its whole span, so the pixels are those of drawing
+// everything; only the hidden work is saved.
+void BandDrawer::draw(const Target& target, const std::vector<QuadCall>& calls, int band,
+                      int bands) {
+    Rows rows{0, target.height, band, bands};
+    if (bands < 1 || band < 0 || band >= bands || !rows_clip(target, rows)) {
+        return;
+    }
+    State& s = *state_;
+    s.cover.reset(target);
+    s.triangles.clear();
+    s.pieces.clear();
+    QuadPlan quad;
+    TrianglePlan plan;
+    for (std::size_t n = calls.size(); n-- > 0;) {
+        const QuadCall& call = calls[n];
+        if (!quad_prepare(call, quad)) {
+            continue;
+        }
+        const bool overwrites = span_overwrites(call);
+        for (int t = 1; t >= 0; --t) {
+            const int* tri = TRIANGLES[t];
+            const std::size_t first = s.pieces.size();
+            walk_triangle(target, quad.st, quad.fns, quad.tolerance, quad.corners[tri[0]],
+                          quad.corners[tri[1]], quad.corners[tri[2]], rows, plan,
+                          [&](TrianglePlan&, i64 j, int left, int right) {
+                              u64* bits = s.cover.row(j);
+                              for (int x = bit_find(bits, left, right, false); x < right;) {
+                                  const int stop = bit_find(bits, x, right, true);
+                                  s.pieces.push_back({static_cast<i32>(j), x, stop, left, right});
+                                  x = bit_find(bits, stop, right, false);
+                              }
+                              if (overwrites) {
+                                  bit_set(bits, left, right);
+                              }
+                          });
+            if (s.pieces.size() > first) {
+                s.triangles.push_back({plan, first, s.pieces.size() - first});
+            }
+        }
+    }
+    for (std::size_t n = s.triangles.size(); n-- > 0;) {
+        Planned& tri = s.triangles[n];
+        for (std::size_t k = tri.first; k < tri.first + tri.count; ++k) {
+            const Piece& piece = s.pieces[k];
+            tri.plan.row(piece.j, piece.spanX0, piece.spanX1);
+            tri.plan.fn(tri.plan.st, target_row(target, piece.j), piece.x0, piece.x1);
+        }
+    }
+}
 
 Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 keyXrgb) {
     Texture tex;

@@ -88,6 +88,25 @@ void draw_quad_band(const Target& target, const QuadCall& call, int band, int ba
 // Fills band's share of the rows with xrgb.
 void fill_band(const Target& target, u32 xrgb, int band, int bands);
 
+// Draws band's share of the rows of calls in order, as draw_quad_band on each would, but
+// skips the pixels that a later call overwrites without reading. Keeps its scratch memory
+// between draws.
+class BandDrawer {
+public:
+    BandDrawer();
+    ~BandDrawer();
+    BandDrawer(const BandDrawer&) = delete;
+    BandDrawer& operator=(const BandDrawer&) = delete;
+
+    void draw(const Target& target, const std::vector<QuadCall>& calls, int band, int bands);
+
+private:
+    struct Piece;
+    struct Planned;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Calls recorded in painter's order and drawn together, optionally by several threads, each
 // owning a band of screen rows (dealt in blocks as draw_quad_band does). Worker threads
 // persist between executions.
@@ -113,6 +132,7 @@ private:
     bool fill_ = false;
     u32 fillXrgb_ = 0;
     std::unique_ptr<Pool> pool_;
+    std::vector<std::unique_ptr<BandDrawer>> drawers_; // one per band
 };
 
 } // namespace brisko::raster

@@ -142,6 +142,11 @@ SpanPair span_select(const QuadCall& call) {
     return span_pair<BilinearSampler>(blend);
 }
 
+bool span_overwrites(const QuadCall& call) {
+    SpanBlend blend = SpanBlend::Generic;
+    return blend_choose(call, blend) && blend == SpanBlend::Copy;
+}
+
 void simd_limit(SimdLevel level) {
     levelLimit.store(level, std::memory_order_relaxed);
 }

@@ -25,12 +25,18 @@ struct SpanSetup {
     f32 rowV = 0.0f;
     f32 rowW = 0.0f;
     int run = 16; // pixels per affine run, 8 to MAX_AFFINE_RUN, a multiple of 8
+    // The whole span of the triangle in this row. A routine may be asked for only part of it
+    // (the rest hidden by later opaque draws); the positions are those of the whole span, so
+    // the pixels drawn do not depend on what is hidden.
+    int spanX0 = 0;
+    int spanX1 = 0;
     u32 opacity = 255;
     u8 blendSrc = 5;
     u8 blendDst = 6;
 };
 
-// Draws pixels x0 <= x < x1 of one row (row points at pixel 0 of the row).
+// Draws pixels x0 <= x < x1 of one row (row points at pixel 0 of the row), inside the span
+// spanX0 <= x < spanX1 of the setup.
 using SpanFn = void (*)(const SpanSetup& setup, u32* row, int x0, int x1);
 
 // Pixels between exact perspective positions in the affine routines.
@@ -46,6 +52,9 @@ struct SpanPair {
     SpanFn affine = nullptr;
 };
 SpanPair span_select(const QuadCall& call);
+// Whether the call's routines overwrite every pixel they are given without reading it, so
+// that what earlier calls drew there is lost.
+bool span_overwrites(const QuadCall& call);
 
 enum class SpanBlend : u8 { Copy, CopyKeyed, Alpha, AlphaFull, Add, AddFull, Generic };
 

@@ -36,6 +36,7 @@ struct PerspectiveStepper8 {
         t = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(v, r), minT), maxT);
     }
     void next() { fx = _mm256_add_ps(fx, _mm256_set1_ps(8.0f)); }
+    void seek(int, int x) { fx = _mm256_add_ps(_mm256_set1_ps(static_cast<f32>(x)), LANES8); }
 };
 
 struct AffineStepper8 {
@@ -51,14 +52,26 @@ struct AffineStepper8 {
         : narrow(st, x0, x1), minS(_mm256_set1_ps(st.minS)), minT(_mm256_set1_ps(st.minT)),
           maxS(_mm256_set1_ps(st.maxS)), maxT(_mm256_set1_ps(st.maxT)) {}
 
+    void start_run() {
+        narrow.start_run();
+        s0 = _mm256_set1_ps(_mm_cvtss_f32(narrow.s0));
+        t0 = _mm256_set1_ps(_mm_cvtss_f32(narrow.t0));
+        ds = _mm256_set1_ps(_mm_cvtss_f32(narrow.ds));
+        dt = _mm256_set1_ps(_mm_cvtss_f32(narrow.dt));
+        k = LANES8;
+    }
+    // Continues at pixel at (a whole number of steps past spanStart) inside its run.
+    void seek(int spanStart, int at) {
+        narrow.x = spanStart + (at - spanStart) / narrow.run * narrow.run;
+        start_run();
+        const int skip = at - narrow.x;
+        k = _mm256_add_ps(k, _mm256_set1_ps(static_cast<f32>(skip)));
+        narrow.left -= skip;
+        narrow.x = at;
+    }
     void positions(__m256& os, __m256& ot) {
         if (narrow.left <= 0) {
-            narrow.start_run();
-            s0 = _mm256_set1_ps(_mm_cvtss_f32(narrow.s0));
-            t0 = _mm256_set1_ps(_mm_cvtss_f32(narrow.t0));
-            ds = _mm256_set1_ps(_mm_cvtss_f32(narrow.ds));
-            dt = _mm256_set1_ps(_mm_cvtss_f32(narrow.dt));
-            k = LANES8;
+            start_run();
         }
         os = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(s0, _mm256_mul_ps(ds, k)), minS), maxS);
         ot = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(t0, _mm256_mul_ps(dt, k)), minT), maxT);
@@ -209,33 +222,35 @@ template <bool FULL> struct Alpha8 {
 template <class Stepper, class Sampler, class Blender>
 void span8(const SpanSetup& st, u32* row, int x0, int x1) {
     if constexpr (std::is_same_v<Stepper, AffineStepper8>) {
-        if (x1 - x0 <= SHORT_SPAN) {
+        if (st.spanX1 - st.spanX0 <= SHORT_SPAN) {
             span8<PerspectiveStepper8, Sampler, Blender>(st, row, x0, x1);
             return;
         }
     }
     const Blender blender(st);
     const Sampler sampler(st);
-    Stepper step(st, x0, x1);
-    int x = x0;
-    for (; x + 8 <= x1; x += 8) {
+    Stepper step(st, st.spanX0, st.spanX1);
+    // Steps of eight pixels from the start of the whole span.
+    const int first = st.spanX0 + ((x0 - st.spanX0) & ~7);
+    step.seek(st.spanX0, first);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int x = first; x < x1; x += 8) {
         __m256 s;
         __m256 t;
         step.positions(s, t);
-        __m256i* d = reinterpret_cast<__m256i*>(row + x);
-        _mm256_storeu_si256(d, blender.apply(sampler.sample(s, t), _mm256_loadu_si256(d)));
+        if (x >= x0 && x + 8 <= x1) {
+            __m256i* d = reinterpret_cast<__m256i*>(row + x);
+            _mm256_storeu_si256(d, blender.apply(sampler.sample(s, t), _mm256_loadu_si256(d)));
+        } else {
+            // The lanes outside sample clamped garbage that is never stored.
+            const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
+            const __m256i mask = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(x0), at),
+                                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(x1), at));
+            int* d = reinterpret_cast<int*>(row + x);
+            _mm256_maskstore_epi32(
+                d, mask, blender.apply(sampler.sample(s, t), _mm256_maskload_epi32(d, mask)));
+        }
         step.next();
-    }
-    if (x < x1) {
-        // The lanes past the end sample clamped garbage that is never stored.
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x),
-                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        int* d = reinterpret_cast<int*>(row + x);
-        __m256 s;
-        __m256 t;
-        step.positions(s, t);
-        _mm256_maskstore_epi32(d, mask,
-                               blender.apply(sampler.sample(s, t), _mm256_maskload_epi32(d, mask)));
     }
 }
 

@@ -38,6 +38,9 @@ struct PerspectiveStepper {
         t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(v, r), minT), maxT);
     }
     void next() { fx = _mm_add_ps(fx, _mm_set1_ps(4.0f)); }
+    void seek(int, int x) {
+        fx = _mm_add_ps(_mm_set1_ps(static_cast<f32>(x)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
+    }
 };
 
 // Exact positions every setup.run pixels and straight lines between them; used only where
@@ -89,6 +92,15 @@ struct AffineStepper {
         k = _mm_add_ps(k, _mm_set1_ps(4.0f));
         left -= 4;
         x += 4;
+    }
+    // Continues at pixel at (a whole number of steps past spanStart) inside its run.
+    void seek(int spanStart, int at) {
+        x = spanStart + (at - spanStart) / run * run;
+        start_run();
+        const int skip = at - x;
+        k = _mm_add_ps(k, _mm_set1_ps(static_cast<f32>(skip)));
+        left -= skip;
+        x = at;
     }
 };
 
@@ -219,38 +231,39 @@ struct GenericBlend {
 template <class Stepper, class Sampler, class Blender>
 void span(const SpanSetup& st, u32* row, int x0, int x1) {
     if constexpr (std::is_same_v<Stepper, AffineStepper>) {
-        if (x1 - x0 <= SHORT_SPAN) {
+        if (st.spanX1 - st.spanX0 <= SHORT_SPAN) {
             span<PerspectiveStepper, Sampler, Blender>(st, row, x0, x1);
             return;
         }
     }
     const Blender blender(st);
     const Sampler sampler(st);
-    Stepper step(st, x0, x1);
-    int x = x0;
-    for (; x + 4 <= x1; x += 4) {
+    Stepper step(st, st.spanX0, st.spanX1);
+    // Steps of four pixels from the start of the whole span.
+    const int first = st.spanX0 + ((x0 - st.spanX0) & ~3);
+    step.seek(st.spanX0, first);
+    for (int x = first; x < x1; x += 4) {
         __m128 s;
         __m128 t;
         step.positions(s, t);
-        __m128i* d = reinterpret_cast<__m128i*>(row + x);
-        _mm_storeu_si128(d, blender.apply(sampler.sample(s, t), _mm_loadu_si128(d)));
+        if (x >= x0 && x + 4 <= x1) {
+            __m128i* d = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(d, blender.apply(sampler.sample(s, t), _mm_loadu_si128(d)));
+        } else {
+            // The lanes outside sample clamped garbage that is never stored.
+            const int lo = std::max(x0 - x, 0);
+            const int hi = std::min(x1 - x, 4);
+            alignas(16) u32 tmp[4] = {};
+            for (int k = lo; k < hi; ++k) {
+                tmp[k] = row[x + k];
+            }
+            __m128i* d = reinterpret_cast<__m128i*>(tmp);
+            _mm_store_si128(d, blender.apply(sampler.sample(s, t), _mm_load_si128(d)));
+            for (int k = lo; k < hi; ++k) {
+                row[x + k] = tmp[k];
+            }
+        }
         step.next();
-    }
-    if (x < x1) {
-        // The lanes past the end sample clamped garbage that is never stored.
-        const int n = x1 - x;
-        alignas(16) u32 tmp[4] = {};
-        for (int k = 0; k < n; ++k) {
-            tmp[k] = row[x + k];
-        }
-        __m128 s;
-        __m128 t;
-        step.positions(s, t);
-        __m128i* d = reinterpret_cast<__m128i*>(tmp);
-        _mm_store_si128(d, blender.apply(sampler.sample(s, t), _mm_load_si128(d)));
-        for (int k = 0; k < n; ++k) {
-            row[x + k] = tmp[k];
-        }
     }
 }
 
