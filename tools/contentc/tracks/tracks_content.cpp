@@ -200,11 +200,18 @@ CircuitSpec spec_demo_track() {
     c.groundSet = 0;
     c.roadWidth = 12.0f;
     c.targetLapMs = 85000.0f * 0.945f;
-    // Esses after the first corner, a long fast sweeper, a hairpin and a twisty return.
-    c.start = {0, 60};
-    c.corners = {{0, 450, 70},    {260, 450, 50},  {260, 650, 50},  {520, 650, 45},  {520, 520, 45},
-                 {760, 520, 220}, {950, 250, 220}, {950, -300, 45}, {820, -300, 45}, {820, -50, 45},
-                 {600, -50, 60},  {600, -400, 50}, {250, -400, 40}, {250, -150, 40}, {0, -150, 50}};
+    // Esses and a switchback after the first corner, a double-apex right, esses down the east
+    // side into a chicane, steps and a hairpin along the bottom: the lap time comes from slow
+    // corners of many radii, not from length.
+    c.start = {0, 0};
+    c.corners = {{0, 450, 30},     {200, 450, 50},   {300, 560, 50},  {560, 560, 25},
+                 {560, 380, 22},   {380, 380, 30},   {380, 200, 30},  {540, 200, 30},
+                 {540, 40, 40},    {720, 40, 40},    {720, 300, 55},  {800, 380, 55},
+                 {1000, 380, 35},  {1000, 600, 35},  {1150, 600, 35}, {1150, 470, 40},
+                 {1260, 360, 40},  {1260, 220, 40},  {1160, 120, 40}, {1160, -100, 18},
+                 {1100, -160, 18}, {1100, -320, 70}, {780, -320, 30}, {780, -470, 30},
+                 {450, -470, 40},  {450, -150, 40},  {370, -150, 40}, {370, -320, 30},
+                 {250, -320, 45},  {100, -450, 30},  {0, -450, 30}};
     return c;
 }
 
