@@ -110,7 +110,12 @@ void scenery_city_country(TrackBuilder& b, u32 seed, TownTest town, int lights) 
     int placedLights = 0;
     for (int i = 8; i < n - 8; i += 4) {
         const Station& s = st[static_cast<std::size_t>(i)];
-        if (s.tunnel) {
+        // The tunnel's own block stands over it; keep the others clear of it.
+        bool nearTunnel = false;
+        for (int d = -6; d <= 6; ++d) {
+            nearTunnel = nearTunnel || st[static_cast<std::size_t>((i + d + n) % n)].tunnel;
+        }
+        if (nearTunnel) {
             continue;
         }
         for (f32 side : {1.0f, -1.0f}) {
@@ -142,6 +147,56 @@ void scenery_city_country(TrackBuilder& b, u32 seed, TownTest town, int lights) 
             ++placedLights;
         }
     }
+}
+
+void upright_if_seen(TrackBuilder& b, i16 type, Point2 a, Point2 c, f32 z0, f32 z1) {
+    if (b.seen_from_road(a, c)) {
+        b.add_upright(type, a, c, z0, z1);
+    }
+}
+
+// A town block built over a straight tunnel: its end facades have an opening for the tube,
+// the wall above the portal closes the facade over it.
+void tunnel_block(TrackBuilder& b, SceneryRng& rng) {
+    const auto& st = b.stations();
+    const std::size_t n = st.size();
+    std::size_t first = 0;
+    while (first < n && !st[first].tunnel) {
+        ++first;
+    }
+    std::size_t last = first;
+    while (last + 1 < n && st[last + 1].tunnel) {
+        ++last;
+    }
+    if (first == n) {
+        return;
+    }
+    const Station& in = st[first];
+    const Station& out = st[last + 1];
+    const f32 hw = b.spec().roadWidth * 0.5f;
+    const f32 shell = hw + 1.0f; // the tube's outer side, as the road builder puts it
+    const f32 halfWidth = hw + 16.0f;
+    const f32 height = rng.uniform(22.0f, 30.0f);
+    const f32 overPortal = TUNNEL_HEIGHT + 3.0f;
+    static constexpr i16 FACADES[2] = {FACADE_BRICK_TEXTURE, FACADE_OFFICE_TEXTURE};
+    // Each end seen by the cars driving into it: forwards at the entry, in reverse at the exit.
+    for (const auto& [s, facing] : {std::pair{&in, 1.0f}, std::pair{&out, -1.0f}}) {
+        const i16 t = FACADES[facing > 0 ? 0 : 1];
+        // Left and right as seen from the car in front of this end.
+        const Point2 l{s->left.x * facing, s->left.y * facing};
+        const auto at = [&](f32 side) {
+            return Point2{s->centre.x + l.x * side, s->centre.y + l.y * side};
+        };
+        upright_if_seen(b, t, at(halfWidth), at(shell), 0.0f, height);
+        upright_if_seen(b, t, at(shell), at(-shell), overPortal, height);
+        upright_if_seen(b, t, at(-shell), at(-halfWidth), 0.0f, height);
+    }
+    // The long sides, where another part of the road looks at them.
+    const Point2 inL = offset_point(in, halfWidth, 0.0f), inR = offset_point(in, -halfWidth, 0.0f);
+    const Point2 outL = offset_point(out, halfWidth, 0.0f),
+                 outR = offset_point(out, -halfWidth, 0.0f);
+    upright_if_seen(b, FACADE_SHOP_TEXTURE, inR, outR, 0.0f, height);
+    upright_if_seen(b, FACADE_SHOP_TEXTURE, outL, inL, 0.0f, height);
 }
 
 void scenery_desert(TrackBuilder& b, u32 seed) {
@@ -239,14 +294,15 @@ CircuitSpec spec_bonus_track() {
     c.groundSet = 0;
     c.roadWidth = 12.0f;
     c.targetLapMs = 90000.0f * 0.945f;
-    // Town streets in the west, flowing country roads in the east.
+    // Town streets in the west, flowing country roads in the east; the road comes back into
+    // town through a tunnel under a block.
     c.start = {0, 60};
     c.corners = {{0, 350, 25},     {180, 350, 22},    {180, 230, 22},   {420, 230, 25},
                  {420, 520, 30},   {800, 600, 150},   {1200, 500, 120}, {1350, 150, 80},
                  {1150, -150, 60}, {1300, -450, 100}, {1000, -650, 90}, {650, -520, 120},
                  {450, -520, 25},  {450, -300, 22},   {200, -300, 22},  {200, -450, 24},
                  {0, -450, 25}};
-    c.tunnels = {{0.47f, 0.52f}};
+    c.tunnels = {{0.761f, 0.776f}};
     return c;
 }
 
@@ -275,6 +331,8 @@ std::vector<TrackBuilder> tracks_build() {
     {
         TrackBuilder& b = tracks.back();
         const f32 townEdge = 500.0f * b.scale();
+        SceneryRng blockRng(45);
+        tunnel_block(b, blockRng);
         scenery_city_country(
             b, 44, [townEdge](const Station& s) { return s.centre.x < townEdge; }, 4);
     }
