@@ -34,7 +34,7 @@ bool write_loose(const std::filesystem::path& dir, const std::string& archive,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: contentc OUTPUT_DIR [--loose]\n");
         return 2;
     }
