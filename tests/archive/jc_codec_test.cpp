@@ -582,6 +582,45 @@ TEST(JcDecompress, SurvivesTruncatedAndFlippedBlocks) {
     }
 }
 
+// The decoder runs unchecked only with room on both sides; these blocks put literals, near
+// bytes, short matches and repeats of both literal widths at every position around where
+// that room runs out, and
+// the damage must still be caught there: output past the length, input cut short.
+TEST(JcDecompress, KeepsItsBoundsWhereTheFastLoopEnds) {
+    for (std::size_t length = 100; length <= 360; ++length) {
+        SCOPED_TRACE(length);
+        std::vector<u8> data(length);
+        u32 seed = static_cast<u32>(length);
+        // With the zero bytes, literals from 0xE0 up need 8 bits and those from 0x40 up 7.
+        const u32 literals = length % 2 != 0 ? 0xE0 : 0x40;
+        for (std::size_t i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const u32 pick = seed >> 28;
+            data[i] = i < 16 || pick < 4 ? static_cast<u8>((seed >> 16 & 0x1F) + literals)
+                      : pick < 9         ? data[i - 2]
+                      : pick < 12        ? data[i - 14]
+                      : pick < 14        ? data[i - 1]
+                                         : 0;
+        }
+        const std::vector<u8> block = jc_compress(data.data(), length, 8);
+        ASSERT_FALSE(block.empty());
+        std::vector<u8> out(length);
+        ASSERT_TRUE(jc_decompress(block.data(), block.size(), out.data(), out.size()));
+        EXPECT_EQ(out, data);
+        // Outputs too short by up to the unchecked room, so the overrun happens in the loop.
+        for (std::size_t missing = 1; missing <= 80; ++missing) {
+            std::vector<u8> shortOut(length - missing);
+            EXPECT_FALSE(
+                jc_decompress(block.data(), block.size(), shortOut.data(), shortOut.size()))
+                << missing;
+        }
+        for (std::size_t cut = 4; cut <= 16; cut += 4) {
+            std::vector<u8> part(block.begin(), block.end() - static_cast<std::ptrdiff_t>(cut));
+            EXPECT_FALSE(jc_decompress(part.data(), part.size(), out.data(), out.size())) << cut;
+        }
+    }
+}
+
 TEST(JcDecompress, FillsTheRestWhenTheStreamEndsEarly) {
     const std::vector<u8> block = StreamBuilder().width8().literal8(7).end().block(4);
     std::vector<u8> out(4, 0xEE);
