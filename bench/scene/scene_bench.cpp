@@ -53,8 +53,10 @@ void BM_SceneAlongDrivingLine(benchmark::State& state) {
             tools::track_scene_place_on_path(p);
             tools::track_scene_frame(); // settles the horizon after the jump
             tools::quad_recorder_clear();
+            // A race frame does not clear the screen, so the clear is not timed.
+            tools::track_scene_clear();
             const auto start = Clock::now();
-            tools::track_scene_frame();
+            tools::track_scene_draw();
             frames.push_back(ms_since(start));
             tools::quad_recorder_end_frame();
             const auto& calls = tools::quad_recorder_frames().back();

@@ -343,7 +343,10 @@ void scene_project_vertices() {
     }
 }
 
-void ground_draw() {
+namespace {
+
+// Moves the ground grid after the car and projects its points.
+void ground_project() {
     GroundOrigin& origin = raceState.groundOrigin;
     const f32 dx = std::fabs(carState.x) - std::fabs(origin.x);
     const f32 dy = std::fabs(carState.y) - std::fabs(origin.y);
@@ -364,9 +367,10 @@ void ground_draw() {
         playfieldProjectedPoints[i] = {p.x * f / d + viewFrame.centreX,
                                        -(p.y * f / d) + viewFrame.centreY, p.z};
     }
-    if (!quad_begin()) {
-        return;
-    }
+}
+
+// Adds the ground quads to the open batch and measures the horizon row.
+void ground_add_quads() {
     f32 top = static_cast<f32>(screenInfo.height);
     for (const PlayfieldQuad& q : playfieldQuads) {
         f32 x[4], y[4];
@@ -389,11 +393,21 @@ void ground_draw() {
         quad_set_corners(q.texture, x[3], y[3], x[2], y[2], x[1], y[1], x[0], y[0]);
         quad_draw(q.texture, 0, 0, 255);
     }
-    quad_end();
     if (raceState.horizonDirty != 0 || raceState.horizonY < 0) {
         raceState.horizonY = static_cast<i16>(top);
         raceState.horizonDirty = 0;
     }
+}
+
+} // namespace
+
+void ground_draw() {
+    ground_project();
+    if (!quad_begin()) {
+        return;
+    }
+    ground_add_quads();
+    quad_end();
 }
 
 void draw_list_add_face(i16 index) {
@@ -500,10 +514,10 @@ void perspective_weights(i16 quad, f32 z1, f32 z2, f32 z3, f32 z4) {
     quad_set_weights(quad, weight(z1), weight(z2), weight(z3), weight(z4));
 }
 
-void scene_draw() {
-    if (!quad_begin()) {
-        return;
-    }
+namespace {
+
+// Adds the sorted draw list, then the player's car, to the open batch.
+void scene_add_quads() {
     quad_set_blend(12, 1);
     for (int i = 0; i < drawListCount; ++i) {
         const DrawEntry& e = drawList[static_cast<std::size_t>(i)];
@@ -521,6 +535,15 @@ void scene_draw() {
     }
     animate_scenery();
     draw_player_car();
+}
+
+} // namespace
+
+void scene_draw() {
+    if (!quad_begin()) {
+        return;
+    }
+    scene_add_quads();
     quad_end();
 }
 
@@ -531,13 +554,22 @@ void scene_render_frame() {
     if (camera != nullptr) {
         panorama_draw(camera->mode == CameraMode::Free ? camera->heading + PI : camera->heading);
     }
-    ground_draw();
+    // The ground and the scene go to the rasterizer as one batch, so it skips the ground
+    // pixels that the scene covers; the pixels are those of drawing them one after the other.
+    ground_project();
+    const bool drawing = quad_begin();
+    if (drawing) {
+        ground_add_quads();
+    }
     draw_list_build();
     if (sceneHooks.wrongWay != nullptr) {
         sceneHooks.wrongWay();
     }
     depth_sort(0, drawListCount - 1);
-    scene_draw();
+    if (drawing) {
+        scene_add_quads();
+        quad_end();
+    }
 }
 
 void scene_reset() {

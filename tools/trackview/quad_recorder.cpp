@@ -84,8 +84,12 @@ void quad_recorder_stop() {
 }
 
 void quad_recorder_end_frame() {
+    const std::size_t calls = g_current.size();
     g_frames.push_back(std::move(g_current));
     g_current.clear();
+    // Room for a frame like the last one, so that recording does not grow the list call by
+    // call while a frame is drawn.
+    g_current.reserve(calls);
 }
 
 const std::vector<std::vector<raster::QuadCall>>& quad_recorder_frames() {

@@ -229,14 +229,22 @@ void inspection_place() {
 
 } // namespace
 
-void track_scene_frame() {
+void track_scene_clear() {
+    screen_clear(0, 0, 0);
+}
+
+void track_scene_draw() {
     camera_place();
     if (g_inspection.active && camera_current() == g_inspection.camera) {
         inspection_place();
     }
     view_begin_frame();
-    screen_clear(0, 0, 0);
     scene_render_frame();
+}
+
+void track_scene_frame() {
+    track_scene_clear();
+    track_scene_draw();
 }
 
 bool track_scene_save(const std::string& path) {

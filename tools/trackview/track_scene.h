@@ -41,6 +41,11 @@ bool track_scene_select_camera(const std::string& name);
 bool track_scene_look_at_object(int object, f32 dx, f32 dy, f32 dz, f32 aimHeight);
 // One frame: camera placement, view angles, the whole scene into the screen buffer.
 void track_scene_frame();
+// The screen clear of track_scene_frame alone. A race frame does not clear the screen (the
+// panorama and the ground cover it); the viewer does, so that nothing is left uncovered.
+void track_scene_clear();
+// track_scene_frame without the clear: what a race frame draws.
+void track_scene_draw();
 // Writes the screen as a BMP; false on failure.
 bool track_scene_save(const std::string& path);
 // The directory of the running program.
