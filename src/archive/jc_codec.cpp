@@ -37,10 +37,8 @@ constexpr std::array<u8, 256> GAMMA_TABLE = make_gamma_table();
 // width (none yet, 7, 8); the base is added at run time so that it needs no table of its own.
 constexpr u32 PEEK_BITS = 12;
 constexpr u32 ENTRY_SLOW = 0;            // decoded bit by bit
-constexpr u32 ENTRY_STORE = 1;           // literal or zero byte
+constexpr u32 ENTRY_SIMPLE = 1;          // literal, zero byte, near byte or short match
 constexpr u32 ENTRY_REPEAT = 2;          // long match with the last offset
-constexpr u32 ENTRY_COPY = 3;            // near byte or short match
-constexpr u32 ENTRY_SIMPLE_BIT = 1;      // set for the kinds `simple` decodes
 constexpr u32 ENTRY_LITERAL = 1u << 6;   // the byte gets the literal base
 constexpr u32 ENTRY_SETS_LAST = 1u << 7; // a short match sets the last offset
 
@@ -71,7 +69,7 @@ constexpr u32 decode_entry(u32 pattern, u32 width) {
         if (width == 0) {
             return ENTRY_SLOW;
         }
-        return table_entry(1 + width, ENTRY_STORE, ENTRY_LITERAL, field(1, width), 0, 1);
+        return table_entry(1 + width, ENTRY_SIMPLE, ENTRY_LITERAL, field(1, width), 0, 1);
     }
     if (field(0, 2) == 1) {
         u32 at = 2;
@@ -84,13 +82,13 @@ constexpr u32 decode_entry(u32 pattern, u32 width) {
     if (field(0, 3) == 0) {
         const u32 o = field(3, 7);
         return o == 0 ? ENTRY_SLOW
-                      : table_entry(12, ENTRY_COPY, ENTRY_SETS_LAST, 0, o, field(10, 2) + 2);
+                      : table_entry(12, ENTRY_SIMPLE, ENTRY_SETS_LAST, 0, o, field(10, 2) + 2);
     }
     const u32 k = field(3, 4);
     if (k >= 2) {
-        return table_entry(7, ENTRY_COPY, 0, 0, k - 1, 1);
+        return table_entry(7, ENTRY_SIMPLE, 0, 0, k - 1, 1);
     }
-    return k == 1 ? table_entry(7, ENTRY_STORE, 0, 0, 0, 1) : ENTRY_SLOW;
+    return k == 1 ? table_entry(7, ENTRY_SIMPLE, 0, 0, 0, 1) : ENTRY_SLOW;
 }
 
 using DecodeTable = std::array<u32, 1u << PEEK_BITS>;
@@ -115,14 +113,6 @@ const u32* decode_table(u32 literalWidth) {
 
 // Room a table-decoded code may write past its own bytes.
 constexpr std::size_t SIMPLE_SLACK = 8;
-
-// The fast loop runs while no code it decodes can reach outside the buffers: at least this
-// many bytes written (beyond any near or short distance), this much room left in the output
-// (a table code writes at most 31 bytes plus the overrun of a chunk copy), and this many words
-// left in the input (one refill per pass).
-constexpr std::size_t FAST_MIN_PRODUCED = 128;
-constexpr std::size_t FAST_OUT_ROOM = 64;
-constexpr std::size_t FAST_IN_WORDS = 2;
 
 u32 load_le32(const u8* p) {
     return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
@@ -395,12 +385,10 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
     const auto refill = [&]() __attribute__((always_inline)) {
         const u8* from = nextWord < wordCount ? words + 4 * nextWord : ZERO_WORD;
         const u64 w = static_cast<u64>(load_le32(from)) << 32 >> (count & 63);
-        // Arithmetic rather than a condition, which compilers turn into a branch that
-        // mispredicts at every other code: 1 when count <= 32 (count never exceeds 64).
-        const u32 room = (count - 33) >> 31;
-        buf |= w & (0 - static_cast<u64>(room));
-        count += room << 5;
-        nextWord += room;
+        const bool room = count <= 32;
+        buf |= room ? w : 0;
+        count += room ? 32 : 0;
+        nextWord += room ? 1 : 0;
     };
     const auto take = [&](u32 bits) __attribute__((always_inline)) {
         const u32 v = static_cast<u32>(buf >> (64 - bits));
@@ -452,39 +440,6 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
         return true;
     };
 
-    // A long match, after its prefix.
-    const auto long_match = [&]() __attribute__((always_inline)) {
-        buf <<= 2;
-        count -= 2;
-        u64 g = 0;
-        u64 n = 0;
-        if (!gamma(g)) {
-            return false;
-        }
-        if (g == 2) {
-            return gamma(n) && copy(lastOffset, n);
-        }
-        refill();
-        u64 low = 0;
-        if (indexWidth > 32) {
-            low = static_cast<u64>(take(indexWidth - 32)) << 32;
-            refill();
-            low |= take(32);
-        } else {
-            low = take(indexWidth);
-        }
-        const u64 high = g - 3;
-        const auto produced = static_cast<u64>(op - out);
-        if (high > (produced >> indexWidth)) {
-            return false;
-        }
-        const u64 offset = high << indexWidth | low;
-        if (!gamma(n) || !copy(offset, n + jc_length_addition(offset))) {
-            return false;
-        }
-        lastOffset = static_cast<std::size_t>(offset);
-        return true;
-    };
     // Raw blocks of 256 bytes, each followed by the bit that says whether another follows.
     const auto raw_blocks = [&]() {
         do {
@@ -532,95 +487,7 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
         count -= used;
         return true;
     };
-    u8* const fastStart = out + FAST_MIN_PRODUCED;
-    u8* const fastEnd = length > FAST_OUT_ROOM ? end - FAST_OUT_ROOM : out;
-    const std::size_t fastWordEnd = wordCount > FAST_IN_WORDS ? wordCount - FAST_IN_WORDS : 0;
-    // Away from the buffer ends, literals and table codes go without bound checks; a fixed
-    // literal width keeps the shifts constant. Returns false for a damaged long match, and
-    // leaves control codes and everything near the ends to the careful path.
-    const auto fast = [&]<u32 WIDTH>() __attribute__((always_inline)) {
-        constexpr u32 STEP = WIDTH + 1;
-        constexpr u64 THREE = (1ull << (2 * STEP) | 1ull << STEP | 1) << (STEP - 1);
-        constexpr u32 MASK = (1u << WIDTH) - 1;
-        // The base added to three packed literals at once: literals of 7 bits plus the low
-        // 7 bits of the base cannot carry into the next byte, and its top bit flips.
-        const u32 baseAdd = (literalBase & 0x7F) * 0x010101u;
-        const u32 baseFlip = (literalBase & 0x80) * 0x010101u;
-        while (op < fastEnd && nextWord < fastWordEnd) {
-            {
-                const u64 w =
-                    static_cast<u64>(load_le32(words + 4 * nextWord)) << 32 >> (count & 63);
-                const u32 room = (count - 33) >> 31;
-                buf |= w & (0 - static_cast<u64>(room));
-                count += room << 5;
-                nextWord += room;
-            }
-            if (buf >> 63) {
-                const u64 x = buf >> (64 - 3 * STEP);
-                const auto first = static_cast<u32>(x >> (2 * STEP)) & MASK;
-                if ((x & THREE) == THREE) {
-                    const u32 packed = first | (static_cast<u32>(x >> STEP) & MASK) << 8 |
-                                       (static_cast<u32>(x) & MASK) << 16;
-                    store_le32(op, (packed + baseAdd) ^ baseFlip);
-                    op += 3;
-                    buf <<= 3 * STEP;
-                    count -= 3 * STEP;
-                    continue;
-                }
-                *op++ = static_cast<u8>(first + literalBase);
-                buf <<= STEP;
-                count -= STEP;
-                continue;
-            }
-            const u32 entry = table[buf >> (64 - PEEK_BITS)];
-            const u32 kind = entry >> 4 & 3;
-            if (kind == ENTRY_SLOW) {
-                if ((buf >> 62) == 0) {
-                    return true;
-                }
-                if (!long_match()) {
-                    return false;
-                }
-                continue;
-            }
-            const u32 used = entry & 15;
-            buf <<= used;
-            count -= used;
-            if (kind == ENTRY_STORE) {
-                *op++ = static_cast<u8>(entry >> 8);
-            } else if (kind == ENTRY_COPY) {
-                // Up to five bytes; a distance of five or more reads only bytes written.
-                const u32 distance = entry >> 16 & 0xFF;
-                const u8* src = op - distance;
-                if (distance >= 5) {
-                    u64 eight = 0;
-                    std::memcpy(&eight, src, 8);
-                    std::memcpy(op, &eight, 8);
-                } else {
-                    op[0] = src[0];
-                    op[1] = src[1];
-                    op[2] = src[2];
-                    op[3] = src[3];
-                    op[4] = src[4];
-                }
-                op += entry >> 24;
-                lastOffset = (entry & ENTRY_SETS_LAST) != 0 ? distance : lastOffset;
-            } else {
-                copy_back(op, lastOffset, entry >> 24, end);
-                op += entry >> 24;
-            }
-        }
-        return true;
-    };
     for (;;) {
-        if (op >= fastStart) {
-            const bool ok = literalWidth == 8   ? fast.template operator()<8>()
-                            : literalWidth == 7 ? fast.template operator()<7>()
-                                                : true;
-            if (!ok) {
-                return false;
-            }
-        }
         refill();
         if (buf >> 63) {
             if (literalWidth == 0) {
@@ -655,11 +522,11 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
         }
         const u32 entry = table[buf >> (64 - PEEK_BITS)];
         const u32 kind = entry >> 4 & 3;
-        if ((kind & ENTRY_SIMPLE_BIT) != 0) {
+        if (kind == ENTRY_SIMPLE) {
             if (simple(entry)) {
                 // A refill leaves at least 33 bits, so a second code of up to 12 bits needs none.
                 const u32 second = table[buf >> (64 - PEEK_BITS)];
-                if ((second >> 4 & ENTRY_SIMPLE_BIT) != 0) {
+                if ((second >> 4 & 3) == ENTRY_SIMPLE) {
                     simple(second);
                 }
                 continue;
@@ -674,9 +541,38 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
             continue;
         }
         if (buf >> 62) {
-            if (!long_match()) {
+            buf <<= 2;
+            count -= 2;
+            u64 g = 0;
+            u64 n = 0;
+            if (!gamma(g)) {
                 return false;
             }
+            if (g == 2) {
+                if (!gamma(n) || !copy(lastOffset, n)) {
+                    return false;
+                }
+                continue;
+            }
+            refill();
+            u64 low = 0;
+            if (indexWidth > 32) {
+                low = static_cast<u64>(take(indexWidth - 32)) << 32;
+                refill();
+                low |= take(32);
+            } else {
+                low = take(indexWidth);
+            }
+            const u64 high = g - 3;
+            const auto produced = static_cast<u64>(op - out);
+            if (high > (produced >> indexWidth)) {
+                return false;
+            }
+            const u64 offset = high << indexWidth | low;
+            if (!gamma(n) || !copy(offset, n + jc_length_addition(offset))) {
+                return false;
+            }
+            lastOffset = static_cast<std::size_t>(offset);
             continue;
         }
         const u32 prefix = take(3);
