@@ -129,7 +129,10 @@ void load_misc(const CarEntry& car) {
         a.font[static_cast<std::size_t>(c)] = a.font[0];
     }
     for (int c = 33; c < FONT_GLYPH_COUNT; ++c) {
-        a.font[static_cast<std::size_t>(c)] = picture("_" + std::to_string(c) + ".bmp");
+        std::string member = "_";
+        member += std::to_string(c);
+        member += ".bmp";
+        a.font[static_cast<std::size_t>(c)] = picture(member);
     }
     a.cursorTop = picture("maus_top32.bmp");
     a.cursorBottom = picture("maus_bottom32.bmp", SpriteMode::Texture);
