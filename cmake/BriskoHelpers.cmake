@@ -7,18 +7,24 @@ function(brisko_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE brisko_warnings)
 endfunction()
 
-# brisko_add_test(NAME SOURCES ... [LIBS ...]): a GoogleTest binary run by CTest, linked with
-# the headless backend so it never needs a display.
+# brisko_add_test(NAME SOURCES ... [LIBS ...] [LOCK NAME]): a GoogleTest binary run by CTest,
+# linked with the headless backend so it never needs a display. Tests sharing a LOCK never run
+# at the same time (those that load the game's Data share the fixed "zeb.temp" beside it).
 function(brisko_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
     find_package(GTest REQUIRED)
     add_executable(${name})
     target_sources(${name} PRIVATE ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                           brisko_warnings)
+    set(lock_properties)
+    if(ARG_LOCK)
+        set(lock_properties RESOURCE_LOCK ${ARG_LOCK})
+    endif()
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
                          PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
+                                    ${lock_properties}
                          DISCOVERY_TIMEOUT 60)
 endfunction()
 
