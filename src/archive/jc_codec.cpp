@@ -3,6 +3,7 @@
 #include "archive/jc_parse.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace brisko {
@@ -124,6 +125,17 @@ void store_le32(u8* p, u32 v) {
     p[1] = static_cast<u8>(v >> 8);
     p[2] = static_cast<u8>(v >> 16);
     p[3] = static_cast<u8>(v >> 24);
+}
+
+u64 load_le64(const u8* p) {
+    u64 v = 0;
+    std::memcpy(&v, p, 8);
+    return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
+}
+
+void store_le64(u8* p, u64 v) {
+    v = std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
 }
 
 u32 rotate_left1(u32 v) {
@@ -262,47 +274,81 @@ u32 token_bytes(const JcToken& token) {
 // Bytes a copy may write past its end when the buffer has room for them.
 constexpr std::size_t COPY_SLACK = 16;
 
-// Copies `count` bytes from `distance` back; the caller has checked both bounds.
-inline void copy_back(u8* op, std::size_t distance, std::size_t count, const u8* end) {
+// A copy from distance d < 8 repeats its first d bytes: the low d bytes of a little-endian
+// word times `times` spread them over all eight, and the word repeats every `step` bytes.
+struct Spread {
+    u64 mask;
+    u64 times;
+    u32 step;
+};
+
+constexpr std::array<Spread, 8> make_spreads() {
+    std::array<Spread, 8> spreads{};
+    for (u32 d = 1; d < 8; ++d) {
+        u64 times = 0;
+        for (u32 at = 0; at < 64; at += 8 * d) {
+            times |= 1ull << at;
+        }
+        spreads[d] = {(1ull << (8 * d)) - 1, times, 8 - 8 % d};
+    }
+    return spreads;
+}
+
+constexpr std::array<Spread, 8> SPREADS = make_spreads();
+
+// Copies `count` bytes from `distance` back with stores that may run up to COPY_SLACK bytes
+// past the copy, which the caller has room for.
+inline void copy_chunks(u8* op, std::size_t distance, std::size_t count) {
     const u8* src = op - distance;
-    if (static_cast<std::size_t>(end - op) >= count + COPY_SLACK) {
-        // Chunks may overrun the copy but stay inside the buffer, and each reads only bytes
-        // already written because the distance is at least the chunk size.
-        if (distance >= 16) {
-            for (std::size_t i = 0; i < count; i += 16) {
-                std::memcpy(op + i, src + i, 16);
-            }
-            return;
-        }
-        if (distance >= 8) {
-            for (std::size_t i = 0; i < count; i += 8) {
-                std::memcpy(op + i, src + i, 8);
-            }
-            return;
-        }
-        if (count <= 8) {
-            for (std::size_t i = 0; i < count; ++i) {
-                op[i] = src[i];
-            }
-            return;
-        }
-        // A short pattern spread over 16 bytes, stored at steps that are whole periods.
-        u8 pattern[16] = {};
-        for (std::size_t i = 0; i < 16; ++i) {
-            pattern[i] = i < distance ? src[i] : pattern[i - distance];
-        }
-        const std::size_t step = 16 - 16 % distance;
-        for (std::size_t i = 0; i < count; i += step) {
-            std::memcpy(op + i, pattern, 16);
+    // Each chunk reads only bytes already written because the distance is at least the chunk
+    // size.
+    if (distance >= 16) {
+        for (std::size_t i = 0; i < count; i += 16) {
+            std::memcpy(op + i, src + i, 16);
         }
         return;
     }
-    if (distance >= count) {
-        std::memcpy(op, src, count);
-    } else {
+    if (distance >= 8) {
+        for (std::size_t i = 0; i < count; i += 8) {
+            std::memcpy(op + i, src + i, 8);
+        }
+        return;
+    }
+    if (count <= 8) {
         for (std::size_t i = 0; i < count; ++i) {
             op[i] = src[i];
         }
+        return;
+    }
+    // A pattern shorter than a word: its bytes spread over the word, stored at steps that are
+    // whole periods.
+    const Spread& spread = SPREADS[distance];
+    const u64 word = (load_le64(src) & spread.mask) * spread.times;
+    for (std::size_t i = 0; i < count; i += spread.step) {
+        store_le64(op + i, word);
+    }
+}
+
+// The end of the output is near: all but the last COPY_SLACK bytes in chunks, the rest byte
+// by byte (a long run often ends the data).
+__attribute__((noinline)) void copy_near_end(u8* op, std::size_t distance, std::size_t count) {
+    std::size_t done = 0;
+    if (count > COPY_SLACK) {
+        done = count - COPY_SLACK;
+        copy_chunks(op, distance, done);
+    }
+    const u8* src = op - distance;
+    for (std::size_t i = done; i < count; ++i) {
+        op[i] = src[i];
+    }
+}
+
+// Copies `count` bytes from `distance` back; the caller has checked both bounds.
+inline void copy_back(u8* op, std::size_t distance, std::size_t count, const u8* end) {
+    if (static_cast<std::size_t>(end - op) >= count + COPY_SLACK) {
+        copy_chunks(op, distance, count);
+    } else {
+        copy_near_end(op, distance, count);
     }
 }
 
@@ -408,18 +454,25 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
             count -= bits;
             return true;
         }
+        // Four pairs at a time while every continue bit is set: their data bits are bits
+        // 7, 5, 3 and 1 of the byte.
         v = 1;
-        for (u32 pairs = 0;; ++pairs) {
-            if (pairs == 32) {
-                return false;
-            }
-            refill();
-            const u32 pair = take(2);
-            v = v << 1 | pair >> 1;
-            if ((pair & 1) == 0) {
+        for (u32 groups = 0; groups < 8; ++groups) {
+            const u32 top = static_cast<u32>(buf >> 56);
+            const u8 last = GAMMA_TABLE[top];
+            if (last != 0) {
+                const u32 pairs = last & 7;
+                v = v << pairs | ((last >> 3) ^ (1u << pairs));
+                buf <<= 2 * pairs;
+                count -= 2 * pairs;
                 return true;
             }
+            v = v << 4 | (top >> 4 & 8) | (top >> 3 & 4) | (top >> 2 & 2) | (top >> 1 & 1);
+            buf <<= 8;
+            count -= 8;
+            refill();
         }
+        return false;
     };
 
     u8* op = out;

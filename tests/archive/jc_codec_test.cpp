@@ -385,8 +385,8 @@ struct ExpectedStream {
 
 // Every kind of code, at every bit position in a word, through both literal widths with
 // changes of width and base in between; codes of up to 12 bits and longer ones (repeats of
-// 32 bytes and more, new offsets) alternate, and the same stream decodes into an exact-size
-// buffer, where the last codes have no room to spare.
+// 32 bytes and more, with gammas of up to 16 pairs, new offsets) alternate, and the same
+// stream decodes into an exact-size buffer, where the last codes have no room to spare.
 ExpectedStream every_code_stream(u32 shift) {
     ExpectedStream e;
     e.width(8, 0);
@@ -407,7 +407,7 @@ ExpectedStream every_code_stream(u32 shift) {
             e.literal(8, static_cast<u8>(n));
         }
         e.short_match(127 - round, 5);
-        for (u32 n : {2u, 3u, 7u, 15u, 16u, 31u, 32u, 33u, 100u}) {
+        for (u32 n : {2u, 3u, 7u, 15u, 16u, 31u, 32u, 33u, 100u, 255u, 256u, 4099u, 70000u}) {
             e.repeat(n);
         }
         e.width(7, 0x30 + round);
