@@ -352,6 +352,291 @@ inline void copy_back(u8* op, std::size_t distance, std::size_t count, const u8*
     }
 }
 
+// What the decoder carries from one run of its main loop to the next.
+struct DecodeState {
+    const u8* words;
+    std::size_t wordCount;
+    std::size_t nextWord;
+    u64 buf;
+    u32 count;
+    u8* out;
+    u8* end;
+    u8* op;
+    u32 literalWidth;
+    u32 literalBase;
+    u32 indexWidth;
+    std::size_t lastOffset;
+};
+
+enum class Exit { Fail, End, Width };
+
+// The main loop, one copy per literal width so that the literal fields are constants and the
+// table address needs no register; each copy is a function of its own so that its registers
+// are allocated for it alone. It returns at the end code, on damaged input, or when the width
+// changes.
+template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
+    const u8* const words = state.words;
+    const std::size_t wordCount = state.wordCount;
+    std::size_t nextWord = state.nextWord;
+    u64 buf = state.buf;
+    u32 count = state.count;
+    u8* const out = state.out;
+    u8* const end = state.end;
+    u8* op = state.op;
+    u32 indexWidth = state.indexWidth;
+    std::size_t lastOffset = state.lastOffset;
+    const auto leave = [&](Exit exit) {
+        state.nextWord = nextWord;
+        state.buf = buf;
+        state.count = count;
+        state.op = op;
+        state.indexWidth = indexWidth;
+        state.lastOffset = lastOffset;
+        return exit;
+    };
+
+    // Past the input the reader sees zero bits, which read as the end code at once; the
+    // overrun is caught after the loop. That keeps bounds checks out of the bit reads.
+    // Branch-free: the word is always loaded (a zero word past the end) and only kept when
+    // the buffer has room, since whether it has room changes at almost every code.
+    static constexpr u8 ZERO_WORD[4] = {};
+    const auto refill = [&]() __attribute__((always_inline)) {
+        const u8* from = nextWord < wordCount ? words + 4 * nextWord : ZERO_WORD;
+        const u64 w = static_cast<u64>(load_le32(from)) << 32 >> (count & 63);
+        const bool room = count <= 32;
+        buf |= room ? w : 0;
+        count += room ? 32 : 0;
+        nextWord += room ? 1 : 0;
+    };
+    const auto take = [&](u32 bits) __attribute__((always_inline)) {
+        const u32 v = static_cast<u32>(buf >> (64 - bits));
+        buf <<= bits;
+        count -= bits;
+        return v;
+    };
+    // Values above 2^32 cannot be a valid length or offset part. Gammas of up to four pairs
+    // come from a table; longer ones pair by pair.
+    const auto gamma = [&](u64 & v) __attribute__((always_inline)) {
+        refill();
+        const u8 entry = GAMMA_TABLE[buf >> 56];
+        if (entry != 0) {
+            v = entry >> 3;
+            const u32 bits = 2 * (entry & 7);
+            buf <<= bits;
+            count -= bits;
+            return true;
+        }
+        // Four pairs at a time while every continue bit is set: their data bits are bits
+        // 7, 5, 3 and 1 of the byte.
+        v = 1;
+        for (u32 groups = 0; groups < 8; ++groups) {
+            const u32 top = static_cast<u32>(buf >> 56);
+            const u8 last = GAMMA_TABLE[top];
+            if (last != 0) {
+                const u32 pairs = last & 7;
+                v = v << pairs | ((last >> 3) ^ (1u << pairs));
+                buf <<= 2 * pairs;
+                count -= 2 * pairs;
+                return true;
+            }
+            v = v << 4 | (top >> 4 & 8) | (top >> 3 & 4) | (top >> 2 & 2) | (top >> 1 & 1);
+            buf <<= 8;
+            count -= 8;
+            refill();
+        }
+        return false;
+    };
+
+    const auto copy = [&](u64 distance, u64 n) __attribute__((always_inline)) {
+        const auto produced = static_cast<std::size_t>(op - out);
+        if (distance == 0 || distance > produced || n > static_cast<std::size_t>(end - op)) {
+            return false;
+        }
+        copy_back(op, static_cast<std::size_t>(distance), static_cast<std::size_t>(n), end);
+        op += n;
+        return true;
+    };
+
+    // Raw blocks of 256 bytes, each followed by the bit that says whether another follows.
+    const auto raw_blocks = [&]() {
+        do {
+            if (static_cast<std::size_t>(end - op) < JC_RAW_BLOCK) {
+                return false;
+            }
+            for (u32 i = 0; i < JC_RAW_BLOCK; i += 4) {
+                refill();
+                const u32 four = take(32);
+                op[i] = static_cast<u8>(four >> 24);
+                op[i + 1] = static_cast<u8>(four >> 16);
+                op[i + 2] = static_cast<u8>(four >> 8);
+                op[i + 3] = static_cast<u8>(four);
+            }
+            op += JC_RAW_BLOCK;
+            refill();
+            if (nextWord > wordCount + 1) {
+                return false;
+            }
+        } while (take(1) == 1);
+        return true;
+    };
+    const u32* const table = decode_table(W);
+    // Width 8 has no base, so the byte is the field itself.
+    const u32 base = W == 7 ? state.literalBase : 0;
+    // A literal, zero byte, near byte or short match from its table entry, when the
+    // output has room for the five stores and the distance lies inside it.
+    const auto simple = [&](u32 entry) __attribute__((always_inline)) {
+        const u32 distance = entry >> 16 & 0xFF;
+        if (static_cast<std::size_t>(end - op) < SIMPLE_SLACK ||
+            distance > static_cast<std::size_t>(op - out)) {
+            return false;
+        }
+        const u32 literal = (entry & ENTRY_LITERAL) != 0 ? base : 0;
+        // A literal or zero byte has distance 0, so the five copies leave it in place;
+        // bytes past the code's length are overwritten by the next codes.
+        const u8* src = op - distance;
+        op[0] = static_cast<u8>((entry >> 8) + literal);
+        op[0] = src[0];
+        op[1] = src[1];
+        op[2] = src[2];
+        op[3] = src[3];
+        op[4] = src[4];
+        op += entry >> 24;
+        lastOffset = (entry & ENTRY_SETS_LAST) != 0 ? distance : lastOffset;
+        const u32 used = entry & 15;
+        buf <<= used;
+        count -= used;
+        return true;
+    };
+    for (;;) {
+        refill();
+        if (buf >> 63) {
+            if constexpr (W == 0) {
+                return Exit::Fail;
+            } else {
+                // One refill holds three literals of up to 9 bits; in a run of literals
+                // all three flags are set, and the three bytes go out with one test.
+                constexpr u32 step = W + 1;
+                constexpr u64 three = 1ull << 63 | 1ull << (63 - step) | 1ull << (63 - 2 * step);
+                constexpr u32 drop = 64 - W;
+                if ((buf & three) == three && end - op >= 3) {
+                    op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
+                    op[1] = static_cast<u8>(static_cast<u32>((buf << (1 + step)) >> drop) + base);
+                    op[2] =
+                        static_cast<u8>(static_cast<u32>((buf << (1 + 2 * step)) >> drop) + base);
+                    op += 3;
+                    buf <<= 3 * step;
+                    count -= 3 * step;
+                    continue;
+                }
+                for (u32 n = 0; n < 3 && (buf >> 63) != 0; ++n) {
+                    if (op == end) {
+                        return Exit::Fail;
+                    }
+                    *op++ = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
+                    buf <<= step;
+                    count -= step;
+                }
+                continue;
+            }
+        }
+        const u32 entry = table[buf >> (64 - PEEK_BITS)];
+        // The kinds are 0, 1 and 2, so one bit tells each.
+        if ((entry & ENTRY_SIMPLE << 4) != 0) {
+            if (simple(entry)) {
+                // A refill leaves at least 33 bits, so a second code of up to 12 bits needs
+                // none.
+                const u32 second = table[buf >> (64 - PEEK_BITS)];
+                if ((second & ENTRY_SIMPLE << 4) != 0) {
+                    simple(second);
+                }
+                continue;
+            }
+        } else if ((entry & ENTRY_REPEAT << 4) != 0) {
+            const u32 used = entry & 15;
+            buf <<= used;
+            count -= used;
+            if (!copy(lastOffset, entry >> 24)) {
+                return Exit::Fail;
+            }
+            continue;
+        }
+        if (buf >> 62) {
+            buf <<= 2;
+            count -= 2;
+            u64 g = 0;
+            u64 n = 0;
+            if (!gamma(g)) {
+                return Exit::Fail;
+            }
+            if (g == 2) {
+                if (!gamma(n) || !copy(lastOffset, n)) {
+                    return Exit::Fail;
+                }
+                continue;
+            }
+            refill();
+            u64 low = 0;
+            if (indexWidth > 32) {
+                low = static_cast<u64>(take(indexWidth - 32)) << 32;
+                refill();
+                low |= take(32);
+            } else {
+                low = take(indexWidth);
+            }
+            const u64 high = g - 3;
+            const auto produced = static_cast<u64>(op - out);
+            if (high > (produced >> indexWidth)) {
+                return Exit::Fail;
+            }
+            const u64 offset = high << indexWidth | low;
+            if (!gamma(n) || !copy(offset, n + jc_length_addition(offset))) {
+                return Exit::Fail;
+            }
+            lastOffset = static_cast<std::size_t>(offset);
+            continue;
+        }
+        const u32 prefix = take(3);
+        if (prefix == 0) {
+            const u32 o = take(7);
+            const u32 v = take(2);
+            if (o != 0) {
+                if (!copy(o, v + 2)) {
+                    return Exit::Fail;
+                }
+                lastOffset = o;
+            } else if (v == 0) {
+                return leave(Exit::End);
+            } else {
+                refill();
+                indexWidth = take(v + 3);
+                if (indexWidth == 0) {
+                    return Exit::Fail;
+                }
+            }
+            continue;
+        }
+        const u32 k = take(4);
+        if (k >= 2) {
+            if (!copy(k - 1, 1)) {
+                return Exit::Fail;
+            }
+        } else if (k == 1) {
+            if (op == end) {
+                return Exit::Fail;
+            }
+            *op++ = 0;
+        } else if (take(1) == 1) {
+            if (!raw_blocks()) {
+                return Exit::Fail;
+            }
+        } else {
+            state.literalWidth = 7 + take(1);
+            state.literalBase = state.literalWidth == 7 ? take(8) : 0;
+            return leave(Exit::Width);
+        }
+    }
+}
+
 } // namespace
 
 u32 jc_checksum(const u8* data, std::size_t length) {
@@ -416,267 +701,36 @@ bool jc_decompress(const u8* block, std::size_t storedLength, u8* out, std::size
         (out == nullptr && length > 0)) {
         return false;
     }
-    const u8* words = block + HEADER_SIZE;
     // A partial last word cannot be read MSB first, so only whole words count as input.
-    const std::size_t wordCount = (storedLength - HEADER_SIZE) / 4;
-    std::size_t nextWord = 0;
-    u64 buf = 0;
-    u32 count = 0;
-
-    // Past the input the reader sees zero bits, which read as the end code at once; the
-    // overrun is caught after the loop. That keeps bounds checks out of the bit reads.
-    // Branch-free: the word is always loaded (a zero word past the end) and only kept when
-    // the buffer has room, since whether it has room changes at almost every code.
-    static constexpr u8 ZERO_WORD[4] = {};
-    const auto refill = [&]() __attribute__((always_inline)) {
-        const u8* from = nextWord < wordCount ? words + 4 * nextWord : ZERO_WORD;
-        const u64 w = static_cast<u64>(load_le32(from)) << 32 >> (count & 63);
-        const bool room = count <= 32;
-        buf |= room ? w : 0;
-        count += room ? 32 : 0;
-        nextWord += room ? 1 : 0;
-    };
-    const auto take = [&](u32 bits) __attribute__((always_inline)) {
-        const u32 v = static_cast<u32>(buf >> (64 - bits));
-        buf <<= bits;
-        count -= bits;
-        return v;
-    };
-    // Values above 2^32 cannot be a valid length or offset part. Gammas of up to four pairs
-    // come from a table; longer ones pair by pair.
-    const auto gamma = [&](u64 & v) __attribute__((always_inline)) {
-        refill();
-        const u8 entry = GAMMA_TABLE[buf >> 56];
-        if (entry != 0) {
-            v = entry >> 3;
-            const u32 bits = 2 * (entry & 7);
-            buf <<= bits;
-            count -= bits;
-            return true;
-        }
-        // Four pairs at a time while every continue bit is set: their data bits are bits
-        // 7, 5, 3 and 1 of the byte.
-        v = 1;
-        for (u32 groups = 0; groups < 8; ++groups) {
-            const u32 top = static_cast<u32>(buf >> 56);
-            const u8 last = GAMMA_TABLE[top];
-            if (last != 0) {
-                const u32 pairs = last & 7;
-                v = v << pairs | ((last >> 3) ^ (1u << pairs));
-                buf <<= 2 * pairs;
-                count -= 2 * pairs;
-                return true;
-            }
-            v = v << 4 | (top >> 4 & 8) | (top >> 3 & 4) | (top >> 2 & 2) | (top >> 1 & 1);
-            buf <<= 8;
-            count -= 8;
-            refill();
-        }
-        return false;
-    };
-
-    u8* op = out;
-    u8* const end = out + length;
-    u32 literalWidth = 0;
-    u32 literalBase = 0;
-    u32 indexWidth = JC_INITIAL_INDEX_WIDTH;
-    std::size_t lastOffset = 1;
-    const u32* table = decode_table(literalWidth);
-
-    const auto copy = [&](u64 distance, u64 n) __attribute__((always_inline)) {
-        const auto produced = static_cast<std::size_t>(op - out);
-        if (distance == 0 || distance > produced || n > static_cast<std::size_t>(end - op)) {
-            return false;
-        }
-        copy_back(op, static_cast<std::size_t>(distance), static_cast<std::size_t>(n), end);
-        op += n;
-        return true;
-    };
-
-    // Raw blocks of 256 bytes, each followed by the bit that says whether another follows.
-    const auto raw_blocks = [&]() {
-        do {
-            if (static_cast<std::size_t>(end - op) < JC_RAW_BLOCK) {
-                return false;
-            }
-            for (u32 i = 0; i < JC_RAW_BLOCK; i += 4) {
-                refill();
-                const u32 four = take(32);
-                op[i] = static_cast<u8>(four >> 24);
-                op[i + 1] = static_cast<u8>(four >> 16);
-                op[i + 2] = static_cast<u8>(four >> 8);
-                op[i + 3] = static_cast<u8>(four);
-            }
-            op += JC_RAW_BLOCK;
-            refill();
-            if (nextWord > wordCount + 1) {
-                return false;
-            }
-        } while (take(1) == 1);
-        return true;
-    };
-    // A literal, zero byte, near byte or short match from its table entry, when the output
-    // has room for the five stores and the distance lies inside it.
-    const auto simple = [&](u32 entry) __attribute__((always_inline)) {
-        const u32 distance = entry >> 16 & 0xFF;
-        if (static_cast<std::size_t>(end - op) < SIMPLE_SLACK ||
-            distance > static_cast<std::size_t>(op - out)) {
-            return false;
-        }
-        const u32 literal = (entry & ENTRY_LITERAL) != 0 ? literalBase : 0;
-        // A literal or zero byte has distance 0, so the five copies leave it in place; bytes
-        // past the code's length are overwritten by the next codes.
-        const u8* src = op - distance;
-        op[0] = static_cast<u8>((entry >> 8) + literal);
-        op[0] = src[0];
-        op[1] = src[1];
-        op[2] = src[2];
-        op[3] = src[3];
-        op[4] = src[4];
-        op += entry >> 24;
-        lastOffset = (entry & ENTRY_SETS_LAST) != 0 ? distance : lastOffset;
-        const u32 used = entry & 15;
-        buf <<= used;
-        count -= used;
-        return true;
-    };
+    DecodeState state{block + HEADER_SIZE,
+                      (storedLength - HEADER_SIZE) / 4,
+                      0,
+                      0,
+                      0,
+                      out,
+                      out + length,
+                      out,
+                      0,
+                      0,
+                      JC_INITIAL_INDEX_WIDTH,
+                      1};
     for (;;) {
-        refill();
-        if (buf >> 63) {
-            if (literalWidth == 0) {
-                return false;
-            }
-            // One refill holds three literals of up to 9 bits; in a run of literals all three
-            // flags are set, and the three bytes go out with one test.
-            const u32 step = literalWidth + 1;
-            const u64 three = 1ull << 63 | 1ull << (63 - step) | 1ull << (63 - 2 * step);
-            if ((buf & three) == three && end - op >= 3) {
-                const u32 drop = 64 - literalWidth;
-                op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + literalBase);
-                op[1] =
-                    static_cast<u8>(static_cast<u32>((buf << (1 + step)) >> drop) + literalBase);
-                op[2] = static_cast<u8>(static_cast<u32>((buf << (1 + 2 * step)) >> drop) +
-                                        literalBase);
-                op += 3;
-                buf <<= 3 * step;
-                count -= 3 * step;
-                continue;
-            }
-            for (u32 n = 0; n < 3 && (buf >> 63) != 0; ++n) {
-                if (op == end) {
-                    return false;
-                }
-                *op++ = static_cast<u8>(static_cast<u32>((buf << 1) >> (64 - literalWidth)) +
-                                        literalBase);
-                buf <<= step;
-                count -= step;
-            }
-            continue;
+        const Exit exit = state.literalWidth == 7   ? decode_run<7>(state)
+                          : state.literalWidth == 8 ? decode_run<8>(state)
+                                                    : decode_run<0>(state);
+        if (exit == Exit::End) {
+            break;
         }
-        const u32 entry = table[buf >> (64 - PEEK_BITS)];
-        const u32 kind = entry >> 4 & 3;
-        if (kind == ENTRY_SIMPLE) {
-            if (simple(entry)) {
-                // A refill leaves at least 33 bits, so a second code of up to 12 bits needs none.
-                const u32 second = table[buf >> (64 - PEEK_BITS)];
-                if ((second >> 4 & 3) == ENTRY_SIMPLE) {
-                    simple(second);
-                }
-                continue;
-            }
-        } else if (kind == ENTRY_REPEAT) {
-            const u32 used = entry & 15;
-            buf <<= used;
-            count -= used;
-            if (!copy(lastOffset, entry >> 24)) {
-                return false;
-            }
-            continue;
-        }
-        if (buf >> 62) {
-            buf <<= 2;
-            count -= 2;
-            u64 g = 0;
-            u64 n = 0;
-            if (!gamma(g)) {
-                return false;
-            }
-            if (g == 2) {
-                if (!gamma(n) || !copy(lastOffset, n)) {
-                    return false;
-                }
-                continue;
-            }
-            refill();
-            u64 low = 0;
-            if (indexWidth > 32) {
-                low = static_cast<u64>(take(indexWidth - 32)) << 32;
-                refill();
-                low |= take(32);
-            } else {
-                low = take(indexWidth);
-            }
-            const u64 high = g - 3;
-            const auto produced = static_cast<u64>(op - out);
-            if (high > (produced >> indexWidth)) {
-                return false;
-            }
-            const u64 offset = high << indexWidth | low;
-            if (!gamma(n) || !copy(offset, n + jc_length_addition(offset))) {
-                return false;
-            }
-            lastOffset = static_cast<std::size_t>(offset);
-            continue;
-        }
-        const u32 prefix = take(3);
-        if (prefix == 0) {
-            const u32 o = take(7);
-            const u32 v = take(2);
-            if (o != 0) {
-                if (!copy(o, v + 2)) {
-                    return false;
-                }
-                lastOffset = o;
-            } else if (v == 0) {
-                break;
-            } else {
-                refill();
-                indexWidth = take(v + 3);
-                if (indexWidth == 0) {
-                    return false;
-                }
-            }
-            continue;
-        }
-        const u32 k = take(4);
-        if (k >= 2) {
-            if (!copy(k - 1, 1)) {
-                return false;
-            }
-        } else if (k == 1) {
-            if (op == end) {
-                return false;
-            }
-            *op++ = 0;
-        } else if (take(1) == 1) {
-            if (!raw_blocks()) {
-                return false;
-            }
-        } else {
-            literalWidth = 7 + take(1);
-            literalBase = 0;
-            if (literalWidth == 7) {
-                literalBase = take(8);
-            }
-            table = decode_table(literalWidth);
+        if (exit == Exit::Fail) {
+            return false;
         }
     }
-    if (nextWord * 32 - count > wordCount * 32) {
+    if (state.nextWord * 32 - state.count > state.wordCount * 32) {
         return false;
     }
     // Callers get a defined buffer even from a stream that ends early.
-    if (op != end) {
-        std::memset(op, 0, static_cast<std::size_t>(end - op));
+    if (state.op != state.end) {
+        std::memset(state.op, 0, static_cast<std::size_t>(state.end - state.op));
     }
     return true;
 }
