@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brisko {
 
 namespace {
@@ -39,9 +43,10 @@ constexpr std::array<u8, 256> GAMMA_TABLE = make_gamma_table();
 constexpr u32 PEEK_BITS = 12;
 constexpr u32 ENTRY_SLOW = 0;            // decoded bit by bit
 constexpr u32 ENTRY_SIMPLE = 1;          // literal, zero byte, near byte or short match
-constexpr u32 ENTRY_REPEAT = 2;          // long match with the last offset
+constexpr u32 ENTRY_MATCH = 2;           // long match: a repeat, or its first gamma
 constexpr u32 ENTRY_LITERAL = 1u << 6;   // the byte gets the literal base
-constexpr u32 ENTRY_SETS_LAST = 1u << 7; // a short match sets the last offset
+constexpr u32 ENTRY_SETS_LAST = 1u << 7; // a short match sets the last offset; a long match
+                                         // has a new offset, its first gamma in the value
 
 constexpr u32 table_entry(u32 bits, u32 kind, u32 flags, u32 value, u32 distance, u32 length) {
     return bits | kind << 4 | flags | value << 8 | distance << 16 | length << 24;
@@ -74,11 +79,15 @@ constexpr u32 decode_entry(u32 pattern, u32 width) {
     }
     if (field(0, 2) == 1) {
         u32 at = 2;
-        if (peek_gamma(pattern, at) != 2) {
+        const u32 g = peek_gamma(pattern, at);
+        if (g == 0) {
             return ENTRY_SLOW;
         }
-        const u32 n = peek_gamma(pattern, at);
-        return n == 0 ? ENTRY_SLOW : table_entry(at, ENTRY_REPEAT, 0, 0, 0, n);
+        // The rest of a long match is read bit by bit, but its first gamma comes from here.
+        u32 after = at;
+        const u32 n = g == 2 ? peek_gamma(pattern, after) : 0;
+        return n == 0 ? table_entry(at, ENTRY_MATCH, ENTRY_SETS_LAST, g, 0, 0)
+                      : table_entry(after, ENTRY_MATCH, 0, 0, 0, n);
     }
     if (field(0, 3) == 0) {
         const u32 o = field(3, 7);
@@ -272,7 +281,7 @@ u32 token_bytes(const JcToken& token) {
 }
 
 // Bytes a copy may write past its end when the buffer has room for them.
-constexpr std::size_t COPY_SLACK = 16;
+constexpr std::size_t COPY_SLACK = 32;
 
 // A copy from distance d < 8 repeats its first d bytes: the low d bytes of a little-endian
 // word times `times` spread them over all eight, and the word repeats every `step` bytes.
@@ -303,8 +312,10 @@ inline void copy_chunks(u8* op, std::size_t distance, std::size_t count) {
     // Each chunk reads only bytes already written because the distance is at least the chunk
     // size.
     if (distance >= 16) {
-        for (std::size_t i = 0; i < count; i += 16) {
+        // Two chunks a step: half the loop branches for the long copies of far matches.
+        for (std::size_t i = 0; i < count; i += 32) {
             std::memcpy(op + i, src + i, 16);
+            std::memcpy(op + i + 16, src + i + 16, 16);
         }
         return;
     }
@@ -314,19 +325,45 @@ inline void copy_chunks(u8* op, std::size_t distance, std::size_t count) {
         }
         return;
     }
+    const Spread& spread = SPREADS[distance];
+    const u64 pattern = load_le64(src) & spread.mask;
     if (count <= 8) {
-        for (std::size_t i = 0; i < count; ++i) {
-            op[i] = src[i];
-        }
+        store_le64(op, pattern * spread.times);
         return;
     }
-    // A pattern shorter than a word: its bytes spread over the word, stored at steps that are
-    // whole periods.
-    const Spread& spread = SPREADS[distance];
-    const u64 word = (load_le64(src) & spread.mask) * spread.times;
-    for (std::size_t i = 0; i < count; i += spread.step) {
-        store_le64(op + i, word);
+    // A pattern shorter than a word: its bytes spread over a word, and the next words start
+    // where the one before leaves off in the pattern; four of them repeat every `step` bytes.
+    const u32 bits = 8 * static_cast<u32>(distance);
+    const auto from_phase = [&](u32 phase) {
+        const u32 shift = 8 * phase;
+        const u64 rotated =
+            shift == 0 ? pattern : (pattern >> shift | pattern << (bits - shift)) & spread.mask;
+        return rotated * spread.times;
+    };
+    const u32 d = static_cast<u32>(distance);
+    const u64 word0 = from_phase(0);
+    const u64 word1 = from_phase(8 % d);
+    const u64 word2 = from_phase(16 % d);
+    const u64 word3 = from_phase(24 % d);
+    const std::size_t step = 32 - 32 % distance;
+#if defined(__SSE2__)
+    // Two 16-byte stores a step; the pattern stays in registers.
+    const __m128i first =
+        _mm_set_epi64x(static_cast<long long>(word1), static_cast<long long>(word0));
+    const __m128i second =
+        _mm_set_epi64x(static_cast<long long>(word3), static_cast<long long>(word2));
+    for (std::size_t i = 0; i < count; i += step) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(op + i), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(op + i + 16), second);
     }
+#else
+    for (std::size_t i = 0; i < count; i += step) {
+        store_le64(op + i, word0);
+        store_le64(op + i + 8, word1);
+        store_le64(op + i + 16, word2);
+        store_le64(op + i + 24, word3);
+    }
+#endif
 }
 
 // The end of the output is near: all but the last COPY_SLACK bytes in chunks, the rest byte
@@ -343,13 +380,10 @@ __attribute__((noinline)) void copy_near_end(u8* op, std::size_t distance, std::
     }
 }
 
-// Copies `count` bytes from `distance` back; the caller has checked both bounds.
-inline void copy_back(u8* op, std::size_t distance, std::size_t count, const u8* end) {
-    if (static_cast<std::size_t>(end - op) >= count + COPY_SLACK) {
-        copy_chunks(op, distance, count);
-    } else {
-        copy_near_end(op, distance, count);
-    }
+// jc_length_addition without the chain of branches: far offsets of many sizes follow each
+// other, so the compares go to flags instead.
+inline u64 length_addition(u64 offset) {
+    return (offset < 128 ? 4u : 0u) + (offset >= 639) + (offset >= 14335) + (offset >= 65536);
 }
 
 // What the decoder carries from one run of its main loop to the next.
@@ -448,12 +482,50 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
     };
 
     const auto copy = [&](u64 distance, u64 n) __attribute__((always_inline)) {
+        // A zero distance wraps around and fails with the ones past the start.
         const auto produced = static_cast<std::size_t>(op - out);
-        if (distance == 0 || distance > produced || n > static_cast<std::size_t>(end - op)) {
+        if (distance - 1 >= produced) {
             return false;
         }
-        copy_back(op, static_cast<std::size_t>(distance), static_cast<std::size_t>(n), end);
+        const auto room = static_cast<std::size_t>(end - op);
+        if (n + COPY_SLACK <= room) {
+            copy_chunks(op, static_cast<std::size_t>(distance), static_cast<std::size_t>(n));
+        } else {
+            if (n > room) {
+                return false;
+            }
+            copy_near_end(op, static_cast<std::size_t>(distance), static_cast<std::size_t>(n));
+        }
         op += n;
+        return true;
+    };
+
+    // The rest of a long match after its first gamma g: a repeat of the last offset for 2,
+    // otherwise the offset's low bits and the length.
+    const auto long_match = [&](u64 g) __attribute__((always_inline)) {
+        u64 n = 0;
+        if (g == 2) {
+            return gamma(n) && copy(lastOffset, n);
+        }
+        refill();
+        u64 low = 0;
+        if (indexWidth > 32) {
+            low = static_cast<u64>(take(indexWidth - 32)) << 32;
+            refill();
+            low |= take(32);
+        } else {
+            low = take(indexWidth);
+        }
+        const u64 high = g - 3;
+        const auto produced = static_cast<u64>(op - out);
+        if (high > (produced >> indexWidth)) {
+            return false;
+        }
+        const u64 offset = high << indexWidth | low;
+        if (!gamma(n) || !copy(offset, n + length_addition(offset))) {
+            return false;
+        }
+        lastOffset = static_cast<std::size_t>(offset);
         return true;
     };
 
@@ -551,11 +623,12 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
                 }
                 continue;
             }
-        } else if ((entry & ENTRY_REPEAT << 4) != 0) {
+        } else if ((entry & ENTRY_MATCH << 4) != 0) {
             const u32 used = entry & 15;
             buf <<= used;
             count -= used;
-            if (!copy(lastOffset, entry >> 24)) {
+            if ((entry & ENTRY_SETS_LAST) == 0 ? !copy(lastOffset, entry >> 24)
+                                               : !long_match(entry >> 8 & 0xFF)) {
                 return Exit::Fail;
             }
             continue;
@@ -564,35 +637,9 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
             buf <<= 2;
             count -= 2;
             u64 g = 0;
-            u64 n = 0;
-            if (!gamma(g)) {
+            if (!gamma(g) || !long_match(g)) {
                 return Exit::Fail;
             }
-            if (g == 2) {
-                if (!gamma(n) || !copy(lastOffset, n)) {
-                    return Exit::Fail;
-                }
-                continue;
-            }
-            refill();
-            u64 low = 0;
-            if (indexWidth > 32) {
-                low = static_cast<u64>(take(indexWidth - 32)) << 32;
-                refill();
-                low |= take(32);
-            } else {
-                low = take(indexWidth);
-            }
-            const u64 high = g - 3;
-            const auto produced = static_cast<u64>(op - out);
-            if (high > (produced >> indexWidth)) {
-                return Exit::Fail;
-            }
-            const u64 offset = high << indexWidth | low;
-            if (!gamma(n) || !copy(offset, n + jc_length_addition(offset))) {
-                return Exit::Fail;
-            }
-            lastOffset = static_cast<std::size_t>(offset);
             continue;
         }
         const u32 prefix = take(3);

@@ -462,7 +462,7 @@ TEST(JcDecompress, RefusesBlocksEndingInsideACode) {
 TEST(JcDecompress, CopiesPatternsOfEveryDistanceAndEnd) {
     for (u32 distance = 1; distance <= 40; ++distance) {
         for (u32 length : {6u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 31u, 33u, 100u}) {
-            for (u32 tail : {0u, 1u, 20u}) {
+            for (u32 tail : {0u, 1u, 20u, 31u, 32u, 33u, 64u}) {
                 SCOPED_TRACE(std::to_string(distance) + " " + std::to_string(length) + " " +
                              std::to_string(tail));
                 std::vector<u8> expected;
@@ -487,6 +487,35 @@ TEST(JcDecompress, CopiesPatternsOfEveryDistanceAndEnd) {
                 EXPECT_EQ(out, expected);
             }
         }
+    }
+}
+
+// A long match with a new offset copies more than its coded length by an amount that depends
+// on the offset; every edge of that table.
+TEST(JcDecompress, AddsTheLengthThatTheOffsetGives) {
+    struct Case {
+        u32 offset;
+        u32 addition;
+    };
+    const Case cases[] = {{1, 4},     {127, 4},   {128, 0},   {638, 0},   {639, 1},
+                          {14334, 1}, {14335, 2}, {65535, 2}, {65536, 3}, {70000, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        std::vector<u8> expected = random_bytes(c.offset, c.offset);
+        StreamBuilder stream;
+        stream.width8();
+        for (u8 byte : expected) {
+            stream.literal8(byte);
+        }
+        const u32 coded = 5;
+        stream.bits("01").gamma((c.offset >> 8) + 3).number(c.offset & 0xFF, 8).gamma(coded);
+        for (u32 i = 0; i < coded + c.addition; ++i) {
+            expected.push_back(expected[expected.size() - c.offset]);
+        }
+        stream.end();
+        std::vector<u8> out(expected.size(), 0xEE);
+        ASSERT_TRUE(decode(stream.block(static_cast<u32>(out.size())), out));
+        EXPECT_EQ(out, expected);
     }
 }
 
