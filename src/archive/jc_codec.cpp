@@ -538,10 +538,10 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
             for (u32 i = 0; i < JC_RAW_BLOCK; i += 4) {
                 refill();
                 const u32 four = take(32);
-                op[i] = static_cast<u8>(four >> 24);
-                op[i + 1] = static_cast<u8>(four >> 16);
-                op[i + 2] = static_cast<u8>(four >> 8);
-                op[i + 3] = static_cast<u8>(four);
+                // The first byte is the top one: stored as one big-endian word.
+                const u32 bytes =
+                    std::endian::native == std::endian::little ? __builtin_bswap32(four) : four;
+                std::memcpy(op + i, &bytes, 4);
             }
             op += JC_RAW_BLOCK;
             refill();
@@ -581,7 +581,7 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
     };
     for (;;) {
         refill();
-        if (buf >> 63) {
+        if (buf >> 63) [[likely]] {
             if constexpr (W == 0) {
                 return Exit::Fail;
             } else {
