@@ -157,7 +157,7 @@ private:
 };
 
 struct Node {
-    u32 cost = INFINITE_COST; // bits from the slice start
+    u32 cost = INFINITE_COST; // weighed bits from the slice start
     u32 from = 0;             // slice index the code starts at
     u32 length = 0;
     u32 distance = 0;
@@ -170,6 +170,11 @@ struct Node {
 // so that a dearer path whose last offset pays later (match, literals, repeat) survives.
 constexpr std::size_t SLOTS = 2;
 constexpr u32 SECOND_SLOT_MARGIN = 24;
+
+// Every code weighs a bit more than it takes: the decoder's time goes by codes more than by
+// bits, so of two parses of nearly the same size the one with fewer codes wins (raw blocks
+// over long literal runs above all). It costs a few tenths of a percent in size.
+constexpr u32 CODE_WEIGHT = 1;
 
 inline u32 long_cost(u32 distance, u32 length, u32 indexWidth) {
     const u32 add = jc_length_addition(distance);
@@ -238,6 +243,7 @@ private:
                u32 length, u32 distance, u32 lastOffset) {
         Node* const first = &nodes_[to * SLOTS];
         Node* const second = first + 1;
+        cost += CODE_WEIGHT;
         const Node node{cost, static_cast<u32>(from), length, distance, lastOffset, kind, fromSlot};
         if (first->cost != INFINITE_COST && first->lastOffset == lastOffset) {
             if (cost < first->cost) {
