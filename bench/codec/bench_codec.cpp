@@ -97,6 +97,13 @@ void print_size_table() {
     int counted = 0;
     double tableLogSum = 0.0;
     int tables = 0;
+    // The JC block carries its length and a checksum; a zlib stream as compress2 writes it
+    // carries a 2-byte header and an Adler-32, which this raw deflate leaves out.
+    constexpr double ZLIB_WRAPPER = 6.0;
+    double wrappedLogSum = 0.0;
+    double wrappedTableLogSum = 0.0;
+    std::size_t tableJc = 0;
+    std::size_t tableZlib = 0;
     std::size_t sums[6] = {};
     for (const CorpusFile& f : corpus()) {
         const std::size_t sizes[6] = {f.bytes.size(),
@@ -108,10 +115,16 @@ void print_size_table() {
         const double ratio = static_cast<double>(sizes[3]) / static_cast<double>(sizes[5]);
         const bool counts = compressible(f, sizes[5]);
         if (counts) {
+            const double wrapped = std::log(static_cast<double>(sizes[3]) /
+                                            (static_cast<double>(sizes[5]) + ZLIB_WRAPPER));
             logSum += std::log(ratio);
+            wrappedLogSum += wrapped;
             ++counted;
             if (f.kind == CorpusKind::Table) {
                 tableLogSum += std::log(ratio);
+                wrappedTableLogSum += wrapped;
+                tableJc += sizes[3];
+                tableZlib += sizes[5];
                 ++tables;
             }
         }
@@ -127,8 +140,14 @@ void print_size_table() {
                 static_cast<double>(sums[3]) / static_cast<double>(sums[5]));
     std::printf("geometric mean of jc8/zlib9 over %d compressible files: %.4f", counted,
                 counted > 0 ? std::exp(logSum / counted) : 0.0);
-    std::printf("; over the %d binary tables among them: %.4f\n\n", tables,
+    std::printf("; over the %d binary tables among them: %.4f\n", tables,
                 tables > 0 ? std::exp(tableLogSum / tables) : 0.0);
+    std::printf("the same against zlib streams with their 6-byte wrapper: %.4f; tables: %.4f\n",
+                counted > 0 ? std::exp(wrappedLogSum / counted) : 0.0,
+                tables > 0 ? std::exp(wrappedTableLogSum / tables) : 0.0);
+    std::printf("binary tables summed: jc8 %zu, zlib9 %zu, ratio %.4f\n\n", tableJc, tableZlib,
+                tableZlib > 0 ? static_cast<double>(tableJc) / static_cast<double>(tableZlib)
+                              : 0.0);
 }
 
 // Decode benchmarks take a second argument: a CorpusKind to measure alone, or -1 for all.
