@@ -380,12 +380,6 @@ __attribute__((noinline)) void copy_near_end(u8* op, std::size_t distance, std::
     }
 }
 
-// jc_length_addition without the chain of branches: far offsets of many sizes follow each
-// other, so the compares go to flags instead.
-inline u64 length_addition(u64 offset) {
-    return (offset < 128 ? 4u : 0u) + (offset >= 639) + (offset >= 14335) + (offset >= 65536);
-}
-
 // What the decoder carries from one run of its main loop to the next.
 struct DecodeState {
     const u8* words;
@@ -522,7 +516,7 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
             return false;
         }
         const u64 offset = high << indexWidth | low;
-        if (!gamma(n) || !copy(offset, n + length_addition(offset))) {
+        if (!gamma(n) || !copy(offset, n + jc_length_addition(offset))) {
             return false;
         }
         lastOffset = static_cast<std::size_t>(offset);

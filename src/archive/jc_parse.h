@@ -41,21 +41,11 @@ inline u32 jc_gamma_bits(u64 v) {
     return 2u * static_cast<u32>(63 - __builtin_clzll(v));
 }
 
-// Length added to a long match with a new offset.
+// Length added to a long match with a new offset. Compares summed rather than a chain of
+// branches: the decoder meets far offsets of every size in turn.
 inline u32 jc_length_addition(u64 offset) {
-    if (offset < 128) {
-        return 4;
-    }
-    if (offset < 639) {
-        return 0;
-    }
-    if (offset < 14335) {
-        return 1;
-    }
-    if (offset < 65536) {
-        return 2;
-    }
-    return 3;
+    return (offset < 128 ? 4u : 0u) + static_cast<u32>(offset >= 639) +
+           static_cast<u32>(offset >= 14335) + static_cast<u32>(offset >= 65536);
 }
 
 // Bits of an index-width change to `width` (1..63).
