@@ -171,10 +171,12 @@ struct Node {
 constexpr std::size_t SLOTS = 2;
 constexpr u32 SECOND_SLOT_MARGIN = 24;
 
-// Every code weighs a bit more than it takes: the decoder's time goes by codes more than by
+// Codes weigh more than the bits they take: the decoder's time goes by codes more than by
 // bits, so of two parses of nearly the same size the one with fewer codes wins (raw blocks
-// over long literal runs above all). It costs a few tenths of a percent in size.
-constexpr u32 CODE_WEIGHT = 1;
+// over long literal runs above all). A code that copies weighs more than one that stores a
+// byte, as it costs the decoder more. Together a few tenths of a percent in size.
+constexpr u32 BYTE_CODE_WEIGHT = 1;
+constexpr u32 COPY_CODE_WEIGHT = 2;
 
 inline u32 long_cost(u32 distance, u32 length, u32 indexWidth) {
     const u32 add = jc_length_addition(distance);
@@ -243,7 +245,9 @@ private:
                u32 length, u32 distance, u32 lastOffset) {
         Node* const first = &nodes_[to * SLOTS];
         Node* const second = first + 1;
-        cost += CODE_WEIGHT;
+        const bool byte =
+            kind == JcTokenKind::Literal || kind == JcTokenKind::Zero || kind == JcTokenKind::Near;
+        cost += byte ? BYTE_CODE_WEIGHT : COPY_CODE_WEIGHT;
         const Node node{cost, static_cast<u32>(from), length, distance, lastOffset, kind, fromSlot};
         if (first->cost != INFINITE_COST && first->lastOffset == lastOffset) {
             if (cost < first->cost) {
