@@ -594,35 +594,80 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
                     count -= 3 * step;
                     continue;
                 }
-                for (u32 n = 0; n < 3 && (buf >> 63) != 0; ++n) {
-                    if (op == end) {
-                        return Exit::Fail;
+                // Otherwise one or two literals come before another kind of code, which
+                // is decoded right away: after at most 18 bits the refill leaves 15, enough
+                // for its table entry.
+                if (end - op >= 3) {
+                    // Both bytes go out, without a branch on the run length; a second one
+                    // that is no literal is overwritten by the code after.
+                    const u32 n = 1 + static_cast<u32>(buf >> (63 - step) & 1);
+                    op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
+                    op[1] = static_cast<u8>(static_cast<u32>((buf << (1 + step)) >> drop) + base);
+                    op += n;
+                    buf <<= n * step;
+                    count -= n * step;
+                } else {
+                    u32 n = 0;
+                    for (; n < 3 && (buf >> 63) != 0; ++n) {
+                        if (op == end) {
+                            return Exit::Fail;
+                        }
+                        *op++ = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
+                        buf <<= step;
+                        count -= step;
                     }
-                    *op++ = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
-                    buf <<= step;
-                    count -= step;
+                    if (n == 3) {
+                        continue;
+                    }
                 }
-                continue;
             }
         }
-        const u32 entry = table[buf >> (64 - PEEK_BITS)];
+        u32 entry = table[buf >> (64 - PEEK_BITS)];
         // The kinds are 0, 1 and 2, so one bit tells each.
         if ((entry & ENTRY_SIMPLE << 4) != 0) {
             if (simple(entry)) {
-                // A refill leaves at least 33 bits, so a second code of up to 12 bits needs
-                // none.
+                // The bits left hold at least one code of up to 12 bits after a refill, but
+                // not after literals: a second code goes only when it ends inside them. A
+                // match needs no more bits than its entry's before it reads on with refills.
                 const u32 second = table[buf >> (64 - PEEK_BITS)];
-                if ((second & ENTRY_SIMPLE << 4) != 0) {
-                    simple(second);
+                if ((second & 15) <= count) {
+                    if ((second & ENTRY_SIMPLE << 4) != 0) {
+                        simple(second);
+                    } else if ((second & ENTRY_MATCH << 4) != 0) {
+                        // Into the match code below; a flag and a second test for it there
+                        // measured slower.
+                        entry = second;
+                        goto match;
+                    }
                 }
                 continue;
             }
         } else if ((entry & ENTRY_MATCH << 4) != 0) {
+        match:
             const u32 used = entry & 15;
             buf <<= used;
             count -= used;
-            if ((entry & ENTRY_SETS_LAST) == 0 ? !copy(lastOffset, entry >> 24)
-                                               : !long_match(entry >> 8 & 0xFF)) {
+            if ((entry & ENTRY_SETS_LAST) == 0) {
+                // Repeats in tables are short and far: one chunk, no loop, when it reads
+                // only bytes already written and the output has room for it.
+                const std::size_t n = entry >> 24;
+                if (n <= 8 && lastOffset >= 8 && lastOffset <= static_cast<std::size_t>(op - out) &&
+                    static_cast<std::size_t>(end - op) >= 16) {
+                    std::memcpy(op, op - lastOffset, 8);
+                    op += n;
+                    continue;
+                }
+                if (n <= 16 && lastOffset >= 16 &&
+                    lastOffset <= static_cast<std::size_t>(op - out) &&
+                    static_cast<std::size_t>(end - op) >= 16) {
+                    std::memcpy(op, op - lastOffset, 16);
+                    op += n;
+                    continue;
+                }
+                if (!copy(lastOffset, n)) {
+                    return Exit::Fail;
+                }
+            } else if (!long_match(entry >> 8 & 0xFF)) {
                 return Exit::Fail;
             }
             continue;
@@ -671,6 +716,8 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
                 return Exit::Fail;
             }
         } else {
+            // The code may follow literals that left too few bits for it.
+            refill();
             state.literalWidth = 7 + take(1);
             state.literalBase = state.literalWidth == 7 ? take(8) : 0;
             return leave(Exit::Width);

@@ -398,6 +398,35 @@ ExpectedStream every_code_stream(u32 shift) {
         e.out.push_back(0);
     }
     for (u32 round = 0; round < 3; ++round) {
+        // One and two literals straight before each other kind of code.
+        for (u32 run = 1; run <= 2; ++run) {
+            const auto literals = [&e, run, round] {
+                for (u32 i = 0; i < run; ++i) {
+                    e.literal(8, static_cast<u8>(0x11 * (i + 1) + round));
+                }
+            };
+            literals();
+            e.near(3);
+            literals();
+            e.zero();
+            literals();
+            e.short_match(9, 4);
+            literals();
+            e.repeat(6);
+            e.short_match(5, 3);
+            literals();
+            e.repeat(7);
+            literals();
+            e.repeat(40);
+            literals();
+            e.long_match(90 + round, 7);
+            literals();
+            e.repeat(12);
+            literals();
+            e.width(7, 0x40 + round);
+            e.literal(7, static_cast<u8>(0x41 + round));
+            e.width(8, 0);
+        }
         e.literal(8, 0xFF);
         e.near(1);
         e.near(14);
