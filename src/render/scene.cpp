@@ -77,17 +77,32 @@ f32 dot_to(const FaceNormal& n, const ViewPoint& eye, const TrackVertex& q) {
     return n.x * (eye.x - q.x) + n.y * (eye.y - q.y) + n.z * (eye.z - q.z);
 }
 
+// A face's corners on the screen: x and y on whole pixels, z as projected.
+struct FaceCorners {
+    f32 x[4];
+    f32 y[4];
+    f32 z[4];
+};
+
+FaceCorners face_corners(const TrackFace& face) {
+    const i16 vertices[4] = {face.q0, face.q1, face.q2, face.q3};
+    FaceCorners corners{};
+    for (int k = 0; k < 4; ++k) {
+        const ProjectedVertex& p = projectedVertices[static_cast<std::size_t>(vertices[k])];
+        corners.x[k] = std::nearbyint(p.x);
+        corners.y[k] = std::nearbyint(p.y);
+        corners.z[k] = p.z;
+    }
+    return corners;
+}
+
 void draw_track_face(i16 index) {
     const TrackFace& face = trackFaces[static_cast<std::size_t>(index)];
     const i16 t = face.type;
-    const i16 corners[4] = {face.q0, face.q1, face.q2, face.q3};
-    f32 x[4], y[4], z[4];
-    for (int k = 0; k < 4; ++k) {
-        const ProjectedVertex& p = projectedVertices[static_cast<std::size_t>(corners[k])];
-        x[k] = std::nearbyint(p.x);
-        y[k] = std::nearbyint(p.y);
-        z[k] = p.z;
-    }
+    const FaceCorners corners = face_corners(face);
+    const f32* const x = corners.x;
+    const f32* const y = corners.y;
+    const f32* const z = corners.z;
     const i16 alpha = opacity_of(nearest(raceState.sceneryDistance + z[0] - 150.0f), 8);
 
     bool hidden = false;
@@ -413,14 +428,10 @@ void ground_draw() {
 void draw_list_add_face(i16 index) {
     const TrackFace& face = trackFaces[static_cast<std::size_t>(index)];
     const i16 t = face.type;
-    const i16 corners[4] = {face.q0, face.q1, face.q2, face.q3};
-    f32 x[4], y[4], z[4];
-    for (int k = 0; k < 4; ++k) {
-        const ProjectedVertex& p = projectedVertices[static_cast<std::size_t>(corners[k])];
-        x[k] = std::nearbyint(p.x);
-        y[k] = std::nearbyint(p.y);
-        z[k] = p.z;
-    }
+    const FaceCorners corners = face_corners(face);
+    const f32* const x = corners.x;
+    const f32* const y = corners.y;
+    const f32* const z = corners.z;
     const bool stripes =
         t == static_cast<i16>(FaceType::Stripes) || t == static_cast<i16>(FaceType::StripesDark);
     f32 range = raceState.sceneryDistance;
