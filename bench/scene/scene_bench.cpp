@@ -2,6 +2,7 @@
 // chase camera B at every point of each track's driving line. Reported per track and thread
 // count: median and 99th percentile of a whole frame (transform + draw list + rasterisation)
 // and the median of the rasterizer alone replaying the same frames' quads.
+#include "common/cli.h"
 #include "platform/gfx.h"
 #include "platform/raster/raster.h"
 #include "trackview/quad_recorder.h"
@@ -36,7 +37,7 @@ void BM_SceneAlongDrivingLine(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(1));
     tools::TrackSceneOptions options;
     options.track = track;
-    tools::track_scene_load(options, tools::track_scene_program_dir());
+    tools::track_scene_load(options, tools::program_dir());
     quad_set_threads(threads);
     tools::track_scene_select_camera("B");
     const int points = tools::track_scene_path_length();

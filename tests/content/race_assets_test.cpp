@@ -2,6 +2,7 @@
 // order, with which key colours and where the screen-sized pictures are placed.
 #include "archive/archive.h"
 #include "archive/media.h"
+#include "common/cli.h"
 #include "content/catalogue.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
@@ -28,16 +29,10 @@ void record(const raster::QuadCall& call) {
     g_calls.push_back(call);
 }
 
-std::string program_dir() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
-}
-
 class RaceAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(program_dir() + "/Data/trackdata_1.zeb")) {
+        if (!std::filesystem::exists(tools::program_dir() + "/Data/trackdata_1.zeb")) {
             GTEST_SKIP() << "no game data beside the test; build the content target";
         }
     }
@@ -47,7 +42,7 @@ protected:
     static void load(int track, int car, int objects, int width = 640, int height = 480,
                      const std::function<void()>& edit = {}) {
         headless_reset();
-        path_set_base(program_dir());
+        path_set_base(tools::program_dir());
         state_reset();
         archive_reset();
         media_reset();

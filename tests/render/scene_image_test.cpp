@@ -1,6 +1,7 @@
 // Every track from chase camera B on start position 0, compared with the approved picture
 // of the same renderer. A renderer change shows as a changed picture; after reviewing it,
 // approve it with BRISKO_UPDATE_REFERENCES=1, which rewrites the references in the source.
+#include "common/cli.h"
 #include "platform/gfx.h"
 #include "trackview/track_scene.h"
 
@@ -16,7 +17,7 @@ namespace {
 class SceneImageTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SceneImageTest, ChaseCameraBAtTheStartMatchesTheApprovedPicture) {
-    const std::string programDir = tools::track_scene_program_dir();
+    const std::string programDir = tools::program_dir();
     if (!std::filesystem::exists(programDir + "/Data/trackdata_1.zeb")) {
         GTEST_SKIP() << "no game data beside the test; build the content target";
     }

@@ -1,9 +1,9 @@
 // trackmap: a top view of one track, loaded from the Data archives as the game loads it,
 // written as a BMP so that a person can check a layout at a glance.
+#include "common/cli.h"
 #include "trackmap/track_map.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,27 +17,12 @@ int fail(const std::string& message) {
     return 2;
 }
 
-bool parse_int(const char* text, int low, int high, int& value) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high) {
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
-}
-
-std::string program_dir() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace brisko;
-    std::string dataDir = program_dir();
+    using tools::parse_int;
+    std::string dataDir = tools::program_dir();
     int size = 1024;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {

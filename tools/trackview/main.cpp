@@ -1,5 +1,6 @@
 // trackview: one still frame of a race scene, loaded as a race loads it, from any race
 // camera, written as a BMP; optionally the drawn frames' quads as a quad scene.
+#include "common/cli.h"
 #include "content/car_data.h"
 #include "platform/gfx.h"
 #include "race/race_state.h"
@@ -7,7 +8,6 @@
 #include "trackview/track_scene.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,16 +28,6 @@ const char* const USAGE =
 int fail(const char* message) {
     std::fprintf(stderr, "trackview: %s\n%s", message, USAGE);
     return 2;
-}
-
-bool parse_int(const char* text, int low, int high, int& value) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high) {
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
 }
 
 // VmHWM of this process: the peak resident set so far.
@@ -61,6 +51,7 @@ long peak_resident_mb() {
 
 int main(int argc, char** argv) {
     using namespace brisko;
+    using tools::parse_int;
     tools::TrackSceneOptions options;
     std::string camera = "B";
     std::string out;
@@ -147,7 +138,7 @@ int main(int argc, char** argv) {
 
     // Relative names are meant relative to where the tool runs, not to the program.
     out = std::filesystem::absolute(out).string();
-    tools::track_scene_load(options, tools::track_scene_program_dir());
+    tools::track_scene_load(options, tools::program_dir());
     quad_set_threads(threads);
     if (path >= 0) {
         tools::track_scene_place_on_path(path);

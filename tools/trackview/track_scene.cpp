@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <numbers>
 
 namespace brisko::tools {
@@ -77,12 +76,6 @@ void place(f32 x, f32 y, f32 z, f32 heading) {
 }
 
 } // namespace
-
-std::string track_scene_program_dir() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
-}
 
 void track_scene_load(const TrackSceneOptions& o, const std::string& programDir) {
     headless_reset();

@@ -48,7 +48,5 @@ void track_scene_clear();
 void track_scene_draw();
 // Writes the screen as a BMP; false on failure.
 bool track_scene_save(const std::string& path);
-// The directory of the running program.
-std::string track_scene_program_dir();
 
 } // namespace brisko::tools
