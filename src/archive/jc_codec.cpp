@@ -284,11 +284,10 @@ u32 token_bytes(const JcToken& token) {
 constexpr std::size_t COPY_SLACK = 32;
 
 // A copy from distance d < 8 repeats its first d bytes: the low d bytes of a little-endian
-// word times `times` spread them over all eight, and the word repeats every `step` bytes.
+// word times `times` spread them over all eight.
 struct Spread {
     u64 mask;
     u64 times;
-    u32 step;
 };
 
 constexpr std::array<Spread, 8> make_spreads() {
@@ -298,7 +297,7 @@ constexpr std::array<Spread, 8> make_spreads() {
         for (u32 at = 0; at < 64; at += 8 * d) {
             times |= 1ull << at;
         }
-        spreads[d] = {(1ull << (8 * d)) - 1, times, 8 - 8 % d};
+        spreads[d] = {(1ull << (8 * d)) - 1, times};
     }
     return spreads;
 }
