@@ -1,10 +1,13 @@
-# brisko_add_library(NAME SOURCES ... [LIBS ...]): a static library of game code.
+# brisko_add_library(NAME SOURCES ... [LIBS ...]): a static library of game code. Floating
+# point is never contracted into fused multiply-adds, so that the race physics, the scene and
+# the rasterizer give the same results on every machine and compiler.
 function(brisko_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC)
     target_sources(${name} PRIVATE ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE brisko_warnings)
+    target_compile_options(${name} PRIVATE -ffp-contract=off)
 endfunction()
 
 # brisko_add_test(NAME SOURCES ... [LIBS ...] [LOCK NAME]): a GoogleTest binary run by CTest,

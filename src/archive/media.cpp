@@ -4,7 +4,7 @@
 #include "archive/fatal.h"
 #include "archive/pack.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/system_state.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "archive/archive.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/settings.h"
 
 namespace brisko {
 

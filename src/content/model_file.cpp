@@ -3,9 +3,9 @@
 #include "archive/archive.h"
 #include "archive/media.h"
 #include "content/car_data.h"
+#include "content/model.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
-#include "render/model.h"
 
 #include <unordered_map>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "archive/media.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/system_state.h"
 
 #include <cmath>
 

@@ -3,15 +3,16 @@
 #include "archive/archive.h"
 #include "archive/media.h"
 #include "content/catalogue.h"
+#include "content/model.h"
 #include "content/model_file.h"
 #include "content/object_format.h"
 #include "content/playfield.h"
 #include "content/track_data.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
-#include "race/race_state.h"
-#include "render/model.h"
-#include "shell/state.h"
+#include "state/race_state.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <cmath>
 #include <numbers>

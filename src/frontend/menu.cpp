@@ -2,7 +2,7 @@
 
 #include "platform/gfx.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/system_state.h"
 
 namespace brisko {
 

@@ -4,7 +4,7 @@
 #include "content/track_data.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/system_state.h"
 
 #include <algorithm>
 #include <array>

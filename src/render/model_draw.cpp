@@ -1,11 +1,12 @@
 #include "render/model_draw.h"
 
 #include "content/catalogue.h"
+#include "content/model.h"
 #include "platform/gfx.h"
 #include "render/depth_sort.h"
-#include "render/model.h"
 #include "render/view.h"
-#include "shell/state.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <array>
 #include <cmath>

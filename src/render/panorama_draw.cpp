@@ -2,8 +2,8 @@
 
 #include "content/playfield.h"
 #include "platform/gfx.h"
-#include "race/race_state.h"
-#include "shell/state.h"
+#include "state/race_state.h"
+#include "state/system_state.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,20 +1,21 @@
 #include "render/scene.h"
 
 #include "content/car_data.h"
+#include "content/model.h"
 #include "content/playfield.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
 #include "platform/gfx.h"
-#include "race/camera.h"
-#include "race/race_state.h"
-#include "race/sectors.h"
 #include "render/depth_sort.h"
 #include "render/minimap.h"
-#include "render/model.h"
 #include "render/model_draw.h"
 #include "render/panorama_draw.h"
+#include "render/sectors.h"
 #include "render/view.h"
-#include "shell/state.h"
+#include "state/camera.h"
+#include "state/race_state.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <algorithm>
 #include <cmath>

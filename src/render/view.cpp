@@ -1,9 +1,9 @@
 #include "render/view.h"
 
-#include "race/camera.h"
-#include "race/race_state.h"
-#include "render/model.h"
-#include "shell/state.h"
+#include "content/model.h"
+#include "state/camera.h"
+#include "state/race_state.h"
+#include "state/system_state.h"
 
 #include <cmath>
 

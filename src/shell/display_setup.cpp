@@ -2,7 +2,7 @@
 
 #include "platform/dialog.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/system_state.h"
 
 #include <array>
 

@@ -1,11 +1,11 @@
 #include "shell/game_main.h"
 
 #include "content/catalogue.h"
+#include "frontend/config.h"
 #include "frontend/menu.h"
 #include "race/race_loop.h"
-#include "shell/config.h"
 #include "shell/loading_screen.h"
-#include "shell/state.h"
+#include "state/system_state.h"
 
 namespace brisko {
 

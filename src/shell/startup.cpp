@@ -4,7 +4,9 @@
 #include "platform/system.h"
 #include "shell/display_setup.h"
 #include "shell/game_main.h"
-#include "shell/state.h"
+#include "state/controls.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 namespace brisko {
 
@@ -34,7 +36,9 @@ void open_screen(const ScreenMode& mode) {
 } // namespace
 
 int program_run() {
-    state_reset();
+    system_state_reset();
+    settings_reset();
+    controls_reset();
     if (!platform_init()) {
         fail("Error", "Couldn't initialize DirectX (Sprite-Library)!", MessageIcon::Error);
     }

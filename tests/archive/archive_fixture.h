@@ -8,7 +8,9 @@
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/controls.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,9 @@ protected:
         dir_ = pattern;
         headless_reset();
         path_set_base(dir_.string());
-        state_reset();
+        system_state_reset();
+        settings_reset();
+        controls_reset();
         pack_close();
         archive_reset();
         media_reset();

@@ -1,8 +1,8 @@
 #include "archive/archive_fixture.h"
 #include "content/car_data.h"
+#include "content/model.h"
 #include "content/model_file.h"
 #include "contentc/cars/car_content.h"
-#include "render/model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "archive/archive_fixture.h"
 #include "content/car_data.h"
+#include "content/model.h"
 #include "content/model_file.h"
-#include "render/model.h"
 
 #include "common/image.h"
 

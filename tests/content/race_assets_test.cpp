@@ -4,15 +4,17 @@
 #include "archive/media.h"
 #include "common/cli.h"
 #include "content/catalogue.h"
+#include "content/model.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/raster/raster.h"
 #include "platform/system.h"
-#include "race/race_state.h"
-#include "render/model.h"
-#include "shell/state.h"
+#include "state/controls.h"
+#include "state/race_state.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,9 @@ protected:
                      const std::function<void()>& edit = {}) {
         headless_reset();
         path_set_base(tools::program_dir());
-        state_reset();
+        system_state_reset();
+        settings_reset();
+        controls_reset();
         archive_reset();
         media_reset();
         gfx_reset();

@@ -5,7 +5,9 @@
 #include "platform/raster/raster.h"
 #include "platform/system.h"
 #include "render/minimap.h"
-#include "shell/state.h"
+#include "state/controls.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,9 @@ class MinimapTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless_reset();
-        state_reset();
+        system_state_reset();
+        settings_reset();
+        controls_reset();
         gfx_reset();
         media_reset();
         track_data_reset();

@@ -1,11 +1,11 @@
 #include "archive/media.h"
+#include "content/model.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/raster/raster.h"
-#include "render/model.h"
 #include "render/model_draw.h"
 #include "render/view.h"
-#include "shell/state.h"
+#include "state/system_state.h"
 
 #include <gtest/gtest.h>
 

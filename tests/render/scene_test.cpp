@@ -4,13 +4,16 @@
 #include "platform/headless/headless.h"
 #include "platform/raster/raster.h"
 #include "platform/system.h"
-#include "race/camera.h"
-#include "race/race_state.h"
-#include "race/sectors.h"
+#include "race/race_cameras.h"
 #include "render/depth_sort.h"
 #include "render/scene.h"
+#include "render/sectors.h"
 #include "render/view.h"
-#include "shell/state.h"
+#include "state/camera.h"
+#include "state/controls.h"
+#include "state/race_state.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,9 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless_reset();
-        state_reset();
+        system_state_reset();
+        settings_reset();
+        controls_reset();
         gfx_reset();
         media_reset();
         memory_reset();

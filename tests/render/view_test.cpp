@@ -1,4 +1,4 @@
-#include "render/model.h"
+#include "content/model.h"
 #include "render/view.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,9 @@
 #include "shell/display_setup.h"
 #include "shell/loading_screen.h"
 #include "shell/startup.h"
-#include "shell/state.h"
+#include "state/controls.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +166,9 @@ TEST(ScreenModesCollect, NoUsableModeGivesTheFourFallbacks) {
 TEST(LoadingScreen, DrawsTitleTextAndTwoRedLinesForHalfASecond) {
     headless_reset();
     platform_init();
-    state_reset();
+    system_state_reset();
+    settings_reset();
+    controls_reset();
     screen_info_set(640, 480, 32);
     ASSERT_TRUE(screen_open_windowed(640, 480, "BRISKO "));
     const u32 before = tick_count();

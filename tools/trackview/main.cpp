@@ -3,7 +3,7 @@
 #include "common/cli.h"
 #include "content/car_data.h"
 #include "platform/gfx.h"
-#include "race/race_state.h"
+#include "state/race_state.h"
 #include "trackview/quad_recorder.h"
 #include "trackview/track_scene.h"
 

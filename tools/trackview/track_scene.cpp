@@ -3,19 +3,22 @@
 #include "archive/archive.h"
 #include "archive/media.h"
 #include "content/catalogue.h"
+#include "content/model.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "race/camera.h"
-#include "race/race_state.h"
-#include "race/sectors.h"
+#include "race/race_cameras.h"
 #include "render/minimap.h"
-#include "render/model.h"
 #include "render/scene.h"
+#include "render/sectors.h"
 #include "render/view.h"
-#include "shell/state.h"
+#include "state/camera.h"
+#include "state/controls.h"
+#include "state/race_state.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <chrono>
 #include <cmath>
@@ -80,7 +83,9 @@ void place(f32 x, f32 y, f32 z, f32 heading) {
 void track_scene_load(const TrackSceneOptions& o, const std::string& programDir) {
     headless_reset();
     path_set_base(programDir);
-    state_reset();
+    system_state_reset();
+    settings_reset();
+    controls_reset();
     archive_reset();
     media_reset();
     gfx_reset();

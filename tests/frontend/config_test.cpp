@@ -1,7 +1,9 @@
+#include "frontend/config.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "shell/config.h"
-#include "shell/state.h"
+#include "state/controls.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,9 @@ protected:
         std::filesystem::create_directories(dir_);
         headless_reset();
         path_set_base(dir_.string());
-        state_reset();
+        system_state_reset();
+        settings_reset();
+        controls_reset();
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -100,7 +104,11 @@ TEST_F(ConfigFile, SaveWritesTheFileOrderOfActionsAndLoadReadsItBack) {
     EXPECT_EQ(bytes[22 + 6 + 18 + 8], 9);
     EXPECT_FALSE(file_exists("brisko.cfg.tmp"));
 
-    state_reset();
+    system_state_reset();
+
+    settings_reset();
+
+    controls_reset();
     EXPECT_EQ(config_load(), 1);
     EXPECT_EQ(controls[Action::ShiftDown].key, 0x2C);
     EXPECT_EQ(controls[Action::Pause].joyButton, 9);
@@ -161,7 +169,9 @@ TEST_F(ConfigFile, RandomBytesOfAnyLengthLoadWithinRange) {
             b = static_cast<u8>(rng());
         }
         write_file(bytes);
-        state_reset();
+        system_state_reset();
+        settings_reset();
+        controls_reset();
         config_load();
         EXPECT_GE(settings.musicVolume, 0);
         EXPECT_LE(settings.musicVolume, 100);

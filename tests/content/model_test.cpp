@@ -1,5 +1,5 @@
+#include "content/model.h"
 #include "platform/headless/headless.h"
-#include "render/model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "race/sectors.h"
+#include "render/sectors.h"
 
 #include "archive/media.h"
 #include "content/track_data.h"

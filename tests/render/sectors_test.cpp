@@ -1,7 +1,7 @@
 #include "archive/media.h"
 #include "content/track_data.h"
 #include "platform/system.h"
-#include "race/sectors.h"
+#include "render/sectors.h"
 
 #include <gtest/gtest.h>
 

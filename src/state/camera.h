@@ -1,6 +1,5 @@
 #pragma once
-// The race cameras: a list of cameras of which one is current, their operations, the
-// cameras a race creates and how the current one follows the car each frame.
+// The camera list: cameras of which one is current, and the operations on them.
 #include "platform/types.h"
 
 #include <vector>
@@ -43,11 +42,6 @@ Camera* camera_get();
 void camera_aim(f32 px, f32 py, f32 pz);
 void camera_reset();
 
-// Empties the list and creates the race cameras for the car of catalogue position carIndex,
-// recording their positions in carState; the orbit camera is left current.
-void race_cameras_create(int carIndex);
-// Puts the current camera where it belongs relative to the car this frame.
-void camera_place();
 // True while the current camera is one of the four whose bank follows the car's body roll.
 bool camera_follows_body_roll();
 

@@ -1,7 +1,9 @@
-#include "shell/config.h"
+#include "frontend/config.h"
 
 #include "platform/system.h"
-#include "shell/state.h"
+#include "state/controls.h"
+#include "state/settings.h"
+#include "state/system_state.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,9 @@
-#include "shell/state.h"
+#include "state/system_state.h"
 
 namespace brisko {
 
 SystemState systemState;
 ScreenInfo screenInfo;
-Settings settings;
-Controls controls;
 u8 quitRequested = 0;
 
 void screen_info_set(int width, int height, int depth) {
@@ -17,11 +15,9 @@ void screen_info_set(int width, int height, int depth) {
     screenInfo.ui_scale = static_cast<f32>(width) / 640.0f;
 }
 
-void state_reset() {
+void system_state_reset() {
     systemState = SystemState{};
     screenInfo = ScreenInfo{};
-    settings = Settings{};
-    controls = Controls{};
     quitRequested = 0;
 }
 

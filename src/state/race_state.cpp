@@ -1,4 +1,4 @@
-#include "race/race_state.h"
+#include "state/race_state.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "render/model.h"
+#include "content/model.h"
 
 #include "platform/system.h"
 

@@ -1,1 +1,0 @@
-list(APPEND CONTENT_LIB_SOURCES catalogue.cpp)

@@ -1,2 +1,0 @@
-# The model record, the model list and its load-time transforms.
-list(APPEND MODEL_LIB_SOURCES model.cpp)

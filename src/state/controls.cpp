@@ -1,0 +1,11 @@
+#include "state/controls.h"
+
+namespace brisko {
+
+Controls controls;
+
+void controls_reset() {
+    controls = Controls{};
+}
+
+} // namespace brisko

@@ -1,0 +1,42 @@
+#pragma once
+
+// The driving actions with their keys, joystick buttons and per-frame state.
+
+#include "platform/types.h"
+
+#include <array>
+
+namespace brisko {
+
+// In-memory order of the driving actions.
+enum class Action : u8 {
+    Accelerate = 0,
+    Brake = 1,
+    SteerLeft = 2,
+    SteerRight = 3,
+    ShiftDown = 4,
+    ShiftUp = 5,
+    SwitchCamera = 6,
+    Pause = 7,
+    Backview = 8,
+};
+constexpr int ACTION_COUNT = 9;
+
+struct ControlEntry {
+    i16 key = 0;       // scan code
+    i16 joyButton = 0; // from 1
+    u8 state = 0;      // held this frame
+    u8 latch = 0;      // edge latch of the one-shot actions
+};
+
+struct Controls {
+    std::array<ControlEntry, ACTION_COUNT> actions{};
+    ControlEntry& operator[](Action a) { return actions[static_cast<int>(a)]; }
+    const ControlEntry& operator[](Action a) const { return actions[static_cast<int>(a)]; }
+};
+
+extern Controls controls;
+
+void controls_reset();
+
+} // namespace brisko
