@@ -2,6 +2,7 @@
 
 #include "archive/pack.h"
 #include "platform/system.h"
+#include "state/race_time.h"
 
 #include <bit>
 #include <cmath>
@@ -22,7 +23,6 @@ static_assert(std::bit_cast<u32>(RecordEntry{}.averageSpeed) == 0x42C80083u,
               "the default speed must keep the bits of files written before");
 
 int trackCount = RECORDS_DEFAULT_TRACK_COUNT;
-RecordsClockReset clockReset = nullptr;
 
 RecordEntry default_entry() {
     return RecordEntry{};
@@ -119,10 +119,6 @@ int records_track_count() {
     return trackCount;
 }
 
-void records_set_clock_reset(RecordsClockReset reset) {
-    clockReset = reset;
-}
-
 void records_load(i8 track, i8 direction) {
     records_unpack();
     // A table of the wrong size or with an entry out of range is not ours to repair.
@@ -150,9 +146,7 @@ void records_load(i8 track, i8 direction) {
         file_close(temp);
     }
 
-    if (clockReset != nullptr) {
-        clockReset();
-    }
+    race_time_reset();
     records_delete_temp();
 }
 
@@ -235,7 +229,6 @@ bool records_table_valid(const std::vector<u8>& table, int count) {
 void records_reset() {
     bestLap = default_entry();
     trackCount = RECORDS_DEFAULT_TRACK_COUNT;
-    clockReset = nullptr;
 }
 
 } // namespace brisko

@@ -33,10 +33,6 @@ extern RecordEntry bestLap;
 void records_set_track_count(int count);
 int records_track_count();
 
-// The race clocks live with the lap timing; it installs the reset that records_load runs.
-using RecordsClockReset = void (*)();
-void records_set_clock_reset(RecordsClockReset reset);
-
 // Makes sure a valid table exists (a fresh default table otherwise), copies the entry of
 // (track, direction) into bestLap and resets the race clocks. Never fails visibly.
 void records_load(i8 track, i8 direction);

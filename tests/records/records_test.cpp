@@ -3,6 +3,7 @@
 #include "archive/archive_writer.h"
 #include "archive/pack.h"
 #include "records/records.h"
+#include "state/race_time.h"
 
 #include <bit>
 #include <cmath>
@@ -96,13 +97,18 @@ TEST(RecordEntryLayout, IsSixteenLittleEndianBytesInTableOrder) {
 
 TEST_F(RecordsTest, LoadWithoutAFileCreatesTheDefaultTable) {
     bestLap = lap(0, 1, 2.0f, 3);
-    int resets = 0;
-    static int* counter = nullptr;
-    counter = &resets;
-    records_set_clock_reset([] { ++*counter; });
+    lapTime = {1, 2, 3.0f};
+    totalTime = {4, 5, 6.0f};
+    bestTotal = {0, 30, 0.0f};
+    lapList.push_back({1, 2, 3.0f, 100.0f});
     records_load(1, 0);
     expect_default(bestLap);
-    EXPECT_EQ(resets, 1);
+    // Loading the lap to beat starts the race clocks afresh.
+    EXPECT_EQ(lapTime.minutes + lapTime.seconds + lapTime.milliseconds, 0.0f);
+    EXPECT_EQ(totalTime.minutes + totalTime.seconds + totalTime.milliseconds, 0.0f);
+    EXPECT_EQ(bestTotal.minutes, 9);
+    EXPECT_EQ(bestTotal.seconds + bestTotal.milliseconds, 0.0f);
+    EXPECT_TRUE(lapList.empty());
     EXPECT_EQ(table(), default_table(4));
     expect_only_records_file();
     // Written at level 0 and still one pack entry; the header length is the table size.
