@@ -74,6 +74,31 @@ void draw_face(const Model& m, const ModelFace& face, f32 cx, f32 cy, i16 alpha)
     }
 }
 
+// A face with a negative id lies on the ground under the model (a car's contact shadow): it
+// is drawn before everything else of the model, translucent, so that it darkens the road and
+// nothing of the model ends up under it, whatever the depth sort says.
+constexpr u8 GROUND_BLEND_SRC = 5;
+constexpr u8 GROUND_BLEND_DST = 6;
+constexpr int GROUND_OPACITY_SHARE = 84; // of 255, times the model's opacity
+
+bool is_ground_face(const ModelFace& face) {
+    return face.id < 0;
+}
+
+void draw_ground_faces(const Model& m, f32 cx, f32 cy, i16 alpha) {
+    bool any = false;
+    for (i16 i = 0; i < m.faceCount; ++i) {
+        const ModelFace& face = m.faces[i];
+        if (is_ground_face(face) && face.hidden == 0 && face_in_front(m, face)) {
+            if (!any) {
+                quad_set_blend(GROUND_BLEND_SRC, GROUND_BLEND_DST);
+                any = true;
+            }
+            draw_face(m, face, cx, cy, static_cast<i16>(alpha * GROUND_OPACITY_SHARE / 255));
+        }
+    }
+}
+
 struct DrawCall {
     f32 focalLength;
     i16 centreX, centreY;
@@ -133,6 +158,7 @@ void model_draw(i16 model, f32 focalLength, i16 centreX, i16 centreY, u8 fromVie
     const auto cx = static_cast<f32>(centreX);
     const auto cy = static_cast<f32>(centreY);
 
+    draw_ground_faces(*m, cx, cy, effective);
     if (m->depthSorted != 0) {
         ModelSortEntry* rows = model_sort_column(level);
         if (rows == nullptr) {
@@ -142,7 +168,7 @@ void model_draw(i16 model, f32 focalLength, i16 centreX, i16 centreY, u8 fromVie
         int n = 0;
         for (i16 i = 0; i < m->faceCount && n < MODEL_SORT_ROWS; ++i) {
             const ModelFace& face = m->faces[i];
-            if (face.hidden == 0 && face_in_front(*m, face)) {
+            if (face.hidden == 0 && !is_ground_face(face) && face_in_front(*m, face)) {
                 rows[n++] = {-face_mean_depth(*m, face), static_cast<i16>(i * MODEL_FACE_BYTES)};
             }
         }
@@ -173,7 +199,7 @@ void model_draw(i16 model, f32 focalLength, i16 centreX, i16 centreY, u8 fromVie
     quad_set_blend(m->blendSrc, m->blendDst);
     for (i16 i = 0; i < m->faceCount; ++i) {
         const ModelFace& face = m->faces[i];
-        if (face.hidden == 0 && face_in_front(*m, face)) {
+        if (face.hidden == 0 && !is_ground_face(face) && face_in_front(*m, face)) {
             draw_face(*m, face, cx, cy, effective);
         }
     }

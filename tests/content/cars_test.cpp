@@ -152,6 +152,28 @@ bool has_texture(const Model& m, i16 id) {
     return std::find(m.textures, m.textures + m.textureCount, id) != m.textures + m.textureCount;
 }
 
+// Faces with a negative id lie on the road under the car (its contact shadow).
+bool ground_face(const ModelFace& f) {
+    return f.id < 0;
+}
+
+// Every vertex of the body proper, the contact shadow left out (view vertices when view).
+template <typename Visit> void for_body_vertex(const Model& m, Visit visit, bool view = false) {
+    std::vector<bool> used(static_cast<std::size_t>(m.vertexCount), false);
+    for (int i = 0; i < m.faceCount; ++i) {
+        if (!ground_face(m.faces[i])) {
+            for (i32 c : m.faces[i].corners) {
+                used[static_cast<std::size_t>(model_corner_index(c))] = true;
+            }
+        }
+    }
+    for (int v = 0; v < m.vertexCount; ++v) {
+        if (used[static_cast<std::size_t>(v)]) {
+            visit(view ? m.viewVertices[v] : m.loadedVertices[v]);
+        }
+    }
+}
+
 TEST_F(CarsTest, CarLoadModelsBuildsBodyWithFourWheels) {
     install("cardata.zeb");
     for (int i = 0; i < 4; ++i) {
@@ -194,9 +216,7 @@ TEST_F(CarsTest, CarLoadModelsBuildsBodyWithFourWheels) {
         EXPECT_NEAR(+body.loadedPoints[2].y, -4.85f, 1e-5f);
         // After the move the body fills the collision rectangle and stands on the road.
         Bounds b;
-        for (int v = 0; v < body.vertexCount; ++v) {
-            b.add(body.loadedVertices[v].x, body.loadedVertices[v].y, +body.loadedVertices[v].z);
-        }
+        for_body_vertex(body, [&](const ModelVertex& v) { b.add(v.x, v.y, +v.z); });
         EXPECT_NEAR(b.lo[0], -1.5f, 1e-4f);
         EXPECT_NEAR(b.hi[0], 1.5f, 1e-4f);
         EXPECT_NEAR(b.lo[1], -6.0f, 1e-4f);
@@ -272,6 +292,9 @@ int inward_faces(const Model& m) {
     int inward = 0;
     for (int i = 0; i < m.faceCount; ++i) {
         const ModelFace& f = m.faces[i];
+        if (ground_face(f)) {
+            continue; // the shadow lies under the body and faces up into it
+        }
         const P c0 = corner(m, f, 0), c1 = corner(m, f, 1), c2 = corner(m, f, 2),
                 c3 = corner(m, f, 3);
         P n = cross3(sub(c0, c1), sub(c2, c1));
@@ -292,6 +315,9 @@ int inward_faces(const Model& m) {
                 continue;
             }
             const ModelFace& g = m.faces[j];
+            if (ground_face(g)) {
+                continue;
+            }
             const P a = corner(m, g, 0), b = corner(m, g, 1), c = corner(m, g, 2),
                     d = corner(m, g, 3);
             hits += ray_hits(o, n, a, b, c) ? 1 : 0;
@@ -350,6 +376,49 @@ TEST_F(CarsTest, BodiesAndWheelsWindOutwardAndClearTheChaseCameras) {
     }
 }
 
+TEST_F(CarsTest, EveryBodyCastsAContactShadowUnderItsWholeFootprint) {
+    install("cardata.zeb");
+    const f32 pi = std::numbers::pi_v<f32>;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(OBJECTS[i]);
+        model_free_all();
+        car_load_models(OBJECTS[i]);
+        model_rotate(carData.bodyModel, 0.0f, pi, 0.0f, ModelBuffer::Loaded, ModelBuffer::View);
+        const Model& body = *model_find(carData.bodyModel);
+        Bounds car;
+        for_body_vertex(
+            body, [&](const ModelVertex& p) { car.add(p.x, p.y, p.z); }, true);
+        int shadows = 0;
+        Bounds widest;
+        for (int f = 0; f < body.faceCount; ++f) {
+            const ModelFace& face = body.faces[f];
+            if (!ground_face(face)) {
+                continue;
+            }
+            ++shadows;
+            Bounds b;
+            for (int k = 0; k < 4; ++k) {
+                const P c = corner(body, face, k);
+                b.add(c.x, c.y, c.z);
+                // Flat on the road, below the wheels' lowest point and the body.
+                EXPECT_GE(c.z, 0.0f);
+                EXPECT_LT(c.z, 0.05f);
+            }
+            if (b.hi[0] - b.lo[0] > widest.hi[0] - widest.lo[0]) {
+                widest = b;
+            }
+        }
+        ASSERT_GE(shadows, 1);
+        // The outermost face reaches beyond the body on every side, but not far.
+        for (int axis = 0; axis < 2; ++axis) {
+            EXPECT_LT(widest.lo[axis], car.lo[axis] - 0.1f) << axis;
+            EXPECT_GT(widest.hi[axis], car.hi[axis] + 0.1f) << axis;
+            EXPECT_GT(widest.lo[axis], car.lo[axis] - 1.0f) << axis;
+            EXPECT_LT(widest.hi[axis], car.hi[axis] + 1.0f) << axis;
+        }
+    }
+}
+
 TEST_F(CarsTest, CarStandsUprightAndFacesItsHeading) {
     install("cardata.zeb");
     const f32 pi = std::numbers::pi_v<f32>;
@@ -360,12 +429,14 @@ TEST_F(CarsTest, CarStandsUprightAndFacesItsHeading) {
         model_rotate(carData.bodyModel, 0.0f, pi, -heading, ModelBuffer::Loaded, ModelBuffer::View);
         Bounds b;
         f32 forward = 0.0f;
-        for (int v = 0; v < body.vertexCount; ++v) {
-            const ModelVertex& p = body.viewVertices[v];
-            b.add(p.x, p.y, p.z);
-            const f32 along = p.x * std::sin(heading) + p.y * std::cos(heading);
-            forward = std::max(forward, along);
-        }
+        for_body_vertex(
+            body,
+            [&](const ModelVertex& p) {
+                b.add(p.x, p.y, p.z);
+                const f32 along = p.x * std::sin(heading) + p.y * std::cos(heading);
+                forward = std::max(forward, along);
+            },
+            true);
         EXPECT_GT(b.lo[2], 0.2f); // the underside is above the road, the roof up
         EXPECT_GT(b.hi[2], 1.5f);
         EXPECT_NEAR(forward, 0.75f, 1e-3f); // the nose leads along (sin h, cos h)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <tuple>
 #include <vector>
 
 namespace brisko {
@@ -119,6 +120,33 @@ TEST_F(ModelDrawTest, SortedFacesAndAttachmentsGoFarToNear) {
     }
     // The far face first: its square is the smaller one on screen.
     EXPECT_LT(g_calls[0].x[1] - g_calls[0].x[0], g_calls[2].x[1] - g_calls[2].x[0]);
+}
+
+TEST_F(ModelDrawTest, GroundFacesGoFirstTranslucentInEitherPath) {
+    for (const u8 sorted : {u8{1}, u8{0}}) {
+        SCOPED_TRACE(+sorted);
+        g_calls.clear();
+        // Far, near, and a ground face (negative id) between them, last in the buffer.
+        const i16 m = model({-30.0f, -10.0f, -20.0f}, static_cast<i16>(60 + sorted), sorted);
+        model_find(m)->faces[2].id = -3;
+        model_find(m)->blendSrc = 5;
+        model_find(m)->blendDst = 1;
+        model_set_alpha(m, 200, 0);
+        draw(m);
+        ASSERT_EQ(g_calls.size(), 3u);
+        const raster::QuadCall& ground = g_calls[0];
+        EXPECT_EQ(std::make_tuple(ground.blendSrc, ground.blendDst), std::make_tuple(5, 6));
+        EXPECT_LT(ground.opacity, 200 / 2);
+        EXPECT_GT(ground.opacity, 0);
+        const f32 groundWidth = ground.x[1] - ground.x[0];
+        for (std::size_t k = 1; k < 3; ++k) {
+            EXPECT_EQ(
+                std::make_tuple(g_calls[k].blendSrc, g_calls[k].blendDst, +g_calls[k].opacity),
+                std::make_tuple(5, 1, 200));
+            // The ground face (20 away) is neither of the other two (30 and 10 away).
+            EXPECT_NE(g_calls[k].x[1] - g_calls[k].x[0], groundWidth);
+        }
+    }
 }
 
 TEST_F(ModelDrawTest, SortColumnHoldsThe301FirstRowsAndDropsTheRest) {

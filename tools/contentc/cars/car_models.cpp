@@ -285,6 +285,7 @@ std::vector<double> stations(const CarStyle& s) {
 
 ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
     MeshBuilder mb(ModelFrame::Car, V3{0.0, 0.0, 0.0});
+    add_contact_shadow(mb, 1.5, -6.0, 0.75);
     const BodyTextures t = body_textures(mb, s, seed);
     const std::vector<double> ys = stations(s);
     // Ring from the bottom centre around the right side over the roof and down the left.

@@ -112,6 +112,14 @@ void MeshBuilder::quad(V3 a, V3 b, V3 c, V3 d, i16 texture, V3 inside, bool shad
     emit(a, b, c, d, ref);
 }
 
+void MeshBuilder::ground_quad(V3 a, V3 b, V3 c, V3 d, i16 texture) {
+    const std::size_t before = model_.faces.size();
+    quad(a, b, c, d, texture, (a + b + c + d) * 0.25 + V3{0.0, 0.0, -1.0});
+    if (model_.faces.size() > before) {
+        model_.faces.back().id = static_cast<i16>(-model_.faces.back().id);
+    }
+}
+
 void MeshBuilder::two_sided(V3 a, V3 b, V3 c, V3 d, i16 front, i16 back) {
     const V3 n = cross(a - b, c - b);
     const V3 centre = (a + b + c + d) * 0.25;

@@ -47,6 +47,9 @@ public:
     // `inside`. When shadedBase is true, texture is the level-0 reference of a shaded set and
     // the level is chosen from the normal. Degenerate quads are left out.
     void quad(V3 a, V3 b, V3 c, V3 d, i16 texture, V3 inside, bool shadedBase = false);
+    // A flat quad on the ground under the model, seen from above: the renderer draws such
+    // faces (marked by a negative face id) first and translucent, as a contact shadow.
+    void ground_quad(V3 a, V3 b, V3 c, V3 d, i16 texture);
     // Both sides of a thin surface.
     void two_sided(V3 a, V3 b, V3 c, V3 d, i16 front, i16 back);
     // An axis-aligned box between lo and hi with one texture per side (shaded sets).
@@ -64,6 +67,9 @@ private:
     ObjectModel model_;
     i16 nextReference_ = 1;
 };
+
+// The contact shadow under a car whose footprint is x -halfWidth..halfWidth, y rear..front.
+void add_contact_shadow(MeshBuilder& mb, double halfWidth, double rear, double front);
 
 // Shared texture painting.
 Image paint_panel(u32 base, u32 seedColourShift, u32 seed);
