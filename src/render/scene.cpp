@@ -25,7 +25,6 @@ namespace brisko {
 
 std::array<DrawEntry, DRAW_LIST_CAPACITY> drawList;
 int drawListCount = 0;
-SceneHooks sceneHooks;
 
 namespace {
 
@@ -452,14 +451,14 @@ void draw_list_add_face(i16 index) {
     draw_list_append(key, index, DrawKind::TrackFace);
 }
 
-void draw_list_build() {
+void draw_list_build(const SceneCalls& calls) {
     drawListCount = 0;
-    const auto visit = [](i16 face) {
-        if (sceneHooks.lapFace != nullptr) {
-            sceneHooks.lapFace(face);
+    const auto visit = [&calls](i16 face) {
+        if (calls.lapFace != nullptr) {
+            calls.lapFace(face);
         }
-        if (sceneHooks.wallSearch != nullptr && raceState.paused == 0) {
-            sceneHooks.wallSearch(face);
+        if (calls.wallSearch != nullptr && raceState.paused == 0) {
+            calls.wallSearch(face);
         }
         draw_list_add_face(face);
     };
@@ -505,8 +504,8 @@ void draw_list_build() {
         if (z > -raceState.objectDistance && z < 0.0f) {
             draw_list_append(z + 20.0f, 0, DrawKind::PlacedObject);
         }
-        if (sceneHooks.helicopterUpdate != nullptr) {
-            sceneHooks.helicopterUpdate();
+        if (calls.helicopterUpdate != nullptr) {
+            calls.helicopterUpdate();
         }
     }
 }
@@ -559,7 +558,7 @@ void scene_draw() {
     quad_end();
 }
 
-void scene_render_frame() {
+void scene_render_frame(const SceneCalls& calls) {
     sectors_update_visibility();
     scene_project_vertices();
     const Camera* camera = camera_get();
@@ -573,9 +572,9 @@ void scene_render_frame() {
     if (drawing) {
         ground_add_quads();
     }
-    draw_list_build();
-    if (sceneHooks.wrongWay != nullptr) {
-        sceneHooks.wrongWay();
+    draw_list_build(calls);
+    if (calls.wrongWay != nullptr) {
+        calls.wrongWay();
     }
     depth_sort(0, drawListCount - 1);
     if (drawing) {
@@ -586,7 +585,6 @@ void scene_render_frame() {
 
 void scene_reset() {
     drawListCount = 0;
-    sceneHooks = {};
 }
 
 } // namespace brisko

@@ -22,17 +22,17 @@ constexpr int DRAW_LIST_CAPACITY = 2002;
 extern std::array<DrawEntry, DRAW_LIST_CAPACITY> drawList;
 extern int drawListCount;
 
-// Calls into the race made by the scene: the lap logic and the wall search for every face of
-// the face pass, the helicopter's flight after the object pass and the wrong-way detection
-// before sorting. Unset hooks are skipped.
-struct SceneHooks {
-    void (*lapFace)(i16 face) = nullptr;
-    void (*wallSearch)(i16 face) = nullptr;
-    void (*helicopterUpdate)() = nullptr;
-    void (*wrongWay)() = nullptr;
+// Calls into the race made by the scene frame, passed in by whoever runs it: the lap logic
+// and the wall search for every face of the face pass (the wall search only while not
+// paused), the helicopter's flight after the object pass and the wrong-way detection before
+// sorting. A caller without a race (a still view, a benchmark) passes nullptr for a step it
+// does not have.
+struct SceneCalls {
+    void (*lapFace)(i16 face);
+    void (*wallSearch)(i16 face);
+    void (*helicopterUpdate)();
+    void (*wrongWay)();
 };
-
-extern SceneHooks sceneHooks;
 
 // Once per race after loading: the two triangle normals of every track face.
 void track_compute_normals();
@@ -43,7 +43,7 @@ void scene_project_vertices();
 // Moves the ground grid after the car, projects and draws it, and measures the horizon row.
 void ground_draw();
 // Empties the draw list and fills it: face pass, billboards, placed objects, helicopter.
-void draw_list_build();
+void draw_list_build(const SceneCalls& calls);
 void draw_list_add_face(i16 face);
 void depth_sort(int first, int last);
 void scene_draw();
@@ -51,7 +51,7 @@ void perspective_weights(i16 quad, f32 z1, f32 z2, f32 z3, f32 z4);
 
 // The whole scene of one frame in the race's order, after the camera has been placed and
 // view_begin_frame called: visibility, projection, panorama, ground, draw list, sort, draw.
-void scene_render_frame();
+void scene_render_frame(const SceneCalls& calls);
 
 void scene_reset();
 

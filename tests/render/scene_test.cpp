@@ -170,6 +170,41 @@ TEST_F(SceneTest, DrawListStopsAtItsCapacity) {
     EXPECT_EQ(drawListCount, DRAW_LIST_CAPACITY);
 }
 
+std::vector<i16> g_lapFaces;
+int g_wallSearches = 0;
+
+TEST_F(SceneTest, FacePassCallsTheRaceForEveryFaceOfAVisibleSector) {
+    for (int i = 0; i < 3; ++i) {
+        face_at(500, 20.0f);
+    }
+    project_all();
+    sectors_reset();
+    static const i16 shown[] = {0, 2};
+    static const i16 hidden[] = {1};
+    Sector a;
+    a.visible = 1;
+    a.faceCount = 2;
+    a.faces = shown;
+    Sector b;
+    b.faceCount = 1;
+    b.faces = hidden;
+    sectors = {a, b};
+    const SceneCalls calls{[](i16 face) { g_lapFaces.push_back(face); },
+                           [](i16) { ++g_wallSearches; }, nullptr, nullptr};
+    for (u8 paused : {u8{0}, u8{1}}) {
+        SCOPED_TRACE(testing::Message() << "paused " << int{paused});
+        raceState.paused = paused;
+        g_lapFaces.clear();
+        g_wallSearches = 0;
+        draw_list_build(calls);
+        EXPECT_EQ(g_lapFaces, (std::vector<i16>{0, 2}));
+        // No wall contact is searched while the race stands still.
+        EXPECT_EQ(g_wallSearches, paused != 0 ? 0 : 2);
+        EXPECT_EQ(drawListCount, 2);
+    }
+    sectors_reset();
+}
+
 TEST(DepthSort, FarthestKeyFirst) {
     std::vector<DrawEntry> rows;
     for (f32 k : {-3.0f, -50.0f, 7.0f, -50.0f, 0.0f, -1.0f}) {

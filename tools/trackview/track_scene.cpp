@@ -120,7 +120,6 @@ void track_scene_load(const TrackSceneOptions& o, const std::string& programDir)
     raceState.horizonDirty = 1;
     race_cameras_create(o.car);
     quad_set_filter(settings.bilinear != 0);
-    sceneHooks.helicopterUpdate = helicopter_fly;
     track_scene_place_at_start(o.reverse ? 11 : 0);
     g_inspection = Inspection{};
 }
@@ -237,7 +236,8 @@ void track_scene_draw() {
         inspection_place();
     }
     view_begin_frame();
-    scene_render_frame();
+    // A still view has no lap logic, no wall search and no wrong-way detection.
+    scene_render_frame({nullptr, nullptr, helicopter_fly, nullptr});
 }
 
 void track_scene_frame() {
