@@ -13,6 +13,7 @@ namespace brisko {
 std::vector<PlayfieldPoint> playfieldPoints;
 std::vector<PlayfieldProjectedPoint> playfieldProjectedPoints;
 std::vector<PlayfieldQuad> playfieldQuads;
+std::vector<PlayfieldJunction> playfieldJunctions;
 i16 playfieldPointCount = 0;
 i16 playfieldQuadCount = 0;
 std::array<i16, 3> playfieldTextures{};
@@ -46,6 +47,29 @@ void playfield_add_quads(const IndexTable<N>& table, i16 texture, int holeFirst,
             }
             playfieldQuads.push_back(
                 {texture, {table[i][j], table[i + 1][j], table[i + 1][j + 1], table[i][j + 1]}});
+        }
+    }
+}
+
+// Every point strictly inside a quad edge. The grid's coordinates are whole numbers, so the
+// collinearity test is exact.
+void playfield_find_junctions() {
+    playfieldJunctions.clear();
+    for (const PlayfieldQuad& q : playfieldQuads) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const i16 from = q.points[k];
+            const i16 to = q.points[(k + 1) % 4];
+            const PlayfieldPoint& a = playfieldPoints[static_cast<std::size_t>(from)];
+            const PlayfieldPoint& b = playfieldPoints[static_cast<std::size_t>(to)];
+            for (std::size_t r = 0; r < playfieldPoints.size(); ++r) {
+                const PlayfieldPoint& p = playfieldPoints[r];
+                const f32 cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+                const f32 along = (b.x - a.x) * (p.x - a.x) + (b.y - a.y) * (p.y - a.y);
+                const f32 length = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+                if (cross == 0.0f && along > 0.0f && along < length) {
+                    playfieldJunctions.push_back({static_cast<i16>(r), from, to});
+                }
+            }
         }
     }
 }
@@ -95,6 +119,7 @@ void playfield_build_grid(i16 fineTexture, i16 mediumTexture, i16 coarseTexture)
     playfield_add_quads(m, mediumTexture, 3, 5);
     playfield_add_quads(g, coarseTexture, 5, 7);
     playfieldQuadCount = static_cast<i16>(playfieldQuads.size());
+    playfield_find_junctions();
 }
 
 void playfield_build(const std::string& set) {
@@ -135,6 +160,7 @@ void playfield_reset() {
     playfieldPoints.clear();
     playfieldProjectedPoints.clear();
     playfieldQuads.clear();
+    playfieldJunctions.clear();
     playfieldPointCount = 0;
     playfieldQuadCount = 0;
     playfieldTextures = {};

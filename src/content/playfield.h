@@ -24,6 +24,16 @@ struct PlayfieldQuad {
     std::array<i16, 4> points{}; // (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)
 };
 
+// A point of a finer ring that lies inside an edge of a coarser ring's quad (where the rings
+// meet, three fine edges run along one coarse edge). Rounded to pixels independently, such a
+// point leaves slivers of uncovered pixels beside the coarse edge; the renderer moves it onto
+// the edge instead.
+struct PlayfieldJunction {
+    i16 point = 0;
+    i16 edgeFrom = 0; // the coarser quad's edge, in the quad's point order
+    i16 edgeTo = 0;
+};
+
 constexpr int PLAYFIELD_POINT_COUNT = 378;
 constexpr int PLAYFIELD_QUAD_COUNT = 313;
 constexpr int PANORAMA_PICTURE_COUNT = 16;
@@ -32,6 +42,7 @@ constexpr const char* PLAYFIELD_ARCHIVE = "trackdata_2.zeb";
 extern std::vector<PlayfieldPoint> playfieldPoints;
 extern std::vector<PlayfieldProjectedPoint> playfieldProjectedPoints;
 extern std::vector<PlayfieldQuad> playfieldQuads;
+extern std::vector<PlayfieldJunction> playfieldJunctions;
 extern i16 playfieldPointCount;
 extern i16 playfieldQuadCount;
 extern std::array<i16, 3> playfieldTextures; // fine, medium, coarse

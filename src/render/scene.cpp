@@ -384,8 +384,60 @@ void ground_project() {
     }
 }
 
+struct PixelPoint {
+    f32 x = 0, y = 0;
+};
+
+std::vector<PixelPoint> g_groundPixels; // kept between frames to spare the allocation
+
+// The ground points on whole pixels. A point inside a coarser quad's edge goes onto that edge
+// as rounded, on the pixel next to it on the coarser quad's side: the finer quads then overlap
+// the coarser one by less than a pixel instead of leaving a sliver between them, which shows
+// as a dashed line of uncovered pixels along a nearly level edge.
+void ground_round_points(std::vector<PixelPoint>& out) {
+    out.resize(playfieldProjectedPoints.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = {std::nearbyint(playfieldProjectedPoints[i].x),
+                  std::nearbyint(playfieldProjectedPoints[i].y)};
+    }
+    for (const PlayfieldJunction& j : playfieldJunctions) {
+        const auto at = [](i16 k) { return static_cast<std::size_t>(k); };
+        const PlayfieldProjectedPoint& p = playfieldProjectedPoints[at(j.point)];
+        const PlayfieldProjectedPoint& a = playfieldProjectedPoints[at(j.edgeFrom)];
+        const PlayfieldProjectedPoint& b = playfieldProjectedPoints[at(j.edgeTo)];
+        const PixelPoint ra = out[at(j.edgeFrom)];
+        const PixelPoint rb = out[at(j.edgeTo)];
+        const f32 ex = b.x - a.x, ey = b.y - a.y;
+        const f32 length = ex * ex + ey * ey;
+        const f32 t = length > 0.0f
+                          ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / length, 0.0f, 1.0f)
+                          : 0.0f;
+        const f32 qx = ra.x + t * (rb.x - ra.x);
+        const f32 qy = ra.y + t * (rb.y - ra.y);
+        // The quads are drawn with their points in reverse order, clockwise on the screen,
+        // so the coarser quad lies where this cross product is not positive.
+        const auto coarse_side = [&](f32 x, f32 y) {
+            return (rb.x - ra.x) * (y - ra.y) - (rb.y - ra.y) * (x - ra.x) <= 0.0f;
+        };
+        PixelPoint best{std::nearbyint(qx), std::nearbyint(qy)};
+        f32 bestDistance = -1.0f;
+        for (const f32 x : {std::floor(qx), std::ceil(qx)}) {
+            for (const f32 y : {std::floor(qy), std::ceil(qy)}) {
+                const f32 d = (x - qx) * (x - qx) + (y - qy) * (y - qy);
+                if (coarse_side(x, y) && (bestDistance < 0.0f || d < bestDistance)) {
+                    best = {x, y};
+                    bestDistance = d;
+                }
+            }
+        }
+        out[at(j.point)] = best;
+    }
+}
+
 // Adds the ground quads to the open batch and measures the horizon row.
 void ground_add_quads() {
+    std::vector<PixelPoint>& pixels = g_groundPixels;
+    ground_round_points(pixels);
     f32 top = static_cast<f32>(screenInfo.height);
     for (const PlayfieldQuad& q : playfieldQuads) {
         f32 x[4], y[4];
@@ -401,8 +453,10 @@ void ground_add_quads() {
             continue;
         }
         for (int k = 0; k < 4; ++k) {
-            x[k] = std::nearbyint(x[k]);
-            y[k] = std::nearbyint(y[k]);
+            const PixelPoint& r =
+                pixels[static_cast<std::size_t>(q.points[static_cast<std::size_t>(k)])];
+            x[k] = r.x;
+            y[k] = r.y;
             top = std::min(top, y[k]);
         }
         quad_set_corners(q.texture, x[3], y[3], x[2], y[2], x[1], y[1], x[0], y[0]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace brisko {
 namespace {
 
@@ -59,6 +61,24 @@ TEST(PlayfieldBuildGrid, RingsMeetOnSharedGridLines) {
     }
     EXPECT_EQ(lo, -585.0f);
     EXPECT_EQ(hi, 585.0f);
+}
+
+TEST(PlayfieldBuildGrid, ListsEveryPointInsideACoarserEdge) {
+    playfield_build_grid(1, 2, 3);
+    // Where two rings meet, each coarse edge holds two finer points: 4 sides x 3 edges x 2.
+    ASSERT_EQ(playfieldJunctions.size(), 48u);
+    const auto at = [](i16 k) { return playfieldPoints[static_cast<std::size_t>(k)]; };
+    for (const PlayfieldJunction& j : playfieldJunctions) {
+        const PlayfieldPoint p = at(j.point), a = at(j.edgeFrom), b = at(j.edgeTo);
+        EXPECT_EQ((b.x - a.x) * (p.y - a.y), (b.y - a.y) * (p.x - a.x));
+        EXPECT_GT(std::fabs(b.x - a.x) + std::fabs(b.y - a.y), 20.0f);
+    }
+    // F(0, 1) lies inside the edge F(0, 0) to F(0, 3) of medium quad (2, 3).
+    bool found = false;
+    for (const PlayfieldJunction& j : playfieldJunctions) {
+        found = found || (j.point == 1 && j.edgeFrom == 0 && j.edgeTo == 3);
+    }
+    EXPECT_TRUE(found);
 }
 
 } // namespace
