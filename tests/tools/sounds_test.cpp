@@ -97,6 +97,41 @@ TEST_F(SoundsBuild, LevelsLeaveHeadroomWithoutOffset) {
     }
 }
 
+f64 decibels(f64 rms) {
+    return 20.0 * std::log10(rms);
+}
+
+f64 rms_of(const std::vector<f64>& s, std::size_t from, std::size_t count) {
+    f64 sum = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        sum += s[i] * s[i];
+    }
+    return std::sqrt(sum / static_cast<f64>(count));
+}
+
+// The menu's confirm, refuse and volume-test sounds are equally loud: in their loudest tenth
+// of a second, and (for the two short ones) over the whole sound.
+TEST_F(SoundsBuild, MenuSoundsAreEquallyLoud) {
+    const char* const menu[] = {"menu_ok_2b.wav", "menu_error_2b.wav", "menu_soundtest.wav"};
+    f64 loudest[3] = {};
+    f64 whole[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<f64> s = samples(menu[k]);
+        const auto window = static_cast<std::size_t>(SOUND_RATE / 10);
+        ASSERT_GT(s.size(), window);
+        f64 best = 0;
+        for (std::size_t at = 0; at + window <= s.size(); at += 110) {
+            best = std::max(best, rms_of(s, at, window));
+        }
+        loudest[k] = decibels(best);
+        whole[k] = decibels(rms_of(s, 0, s.size()));
+    }
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_NEAR(loudest[k], loudest[0], 1.5) << menu[k];
+    }
+    EXPECT_NEAR(whole[1], whole[0], 1.5);
+}
+
 // A click is a jump far beyond the sound's usual movement, or a one-shot that starts or stops
 // away from silence.
 TEST_F(SoundsBuild, HasNoClicks) {

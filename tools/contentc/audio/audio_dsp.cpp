@@ -147,6 +147,23 @@ void signal_fade(Signal& s, int fadeIn, int fadeOut) {
     }
 }
 
+f64 loudest_window_rms(const Signal& s, int window) {
+    const std::size_t n = std::min(s.size(), static_cast<std::size_t>(window));
+    if (n == 0) {
+        return 0.0;
+    }
+    f64 sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += s[i] * s[i];
+    }
+    f64 best = sum;
+    for (std::size_t i = n; i < s.size(); ++i) {
+        sum += s[i] * s[i] - s[i - n] * s[i - n];
+        best = std::max(best, sum);
+    }
+    return std::sqrt(std::max(best, 0.0) / static_cast<f64>(n));
+}
+
 void signal_normalise(Signal& s, f64 peak) {
     f64 top = 0;
     for (const f64 v : s) {

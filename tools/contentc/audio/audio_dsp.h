@@ -49,6 +49,8 @@ void signal_remove_dc(Signal& s);
 void signal_fade(Signal& s, int fadeIn, int fadeOut);
 // Scales so that the largest magnitude becomes `peak` (of full scale 1).
 void signal_normalise(Signal& s, f64 peak);
+// RMS of the loudest stretch of `window` samples (all of the signal when it is shorter).
+f64 loudest_window_rms(const Signal& s, int window);
 // Rotates a loop so it starts where it crosses zero upwards with the smallest step.
 void signal_rotate_to_zero_crossing(Signal& s);
 

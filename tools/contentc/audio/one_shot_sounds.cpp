@@ -3,6 +3,9 @@
 #include "contentc/audio/audio_dsp.h"
 #include "contentc/audio/sounds.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace brisko::tools {
 namespace {
 
@@ -19,62 +22,114 @@ std::vector<u8> finish_one_shot(Signal s, f64 peak) {
     return wav_encode(signal_quantise(s), SOUND_RATE);
 }
 
-// A tone with a few harmonics, a quick attack and an exponential decay, added at `start`.
-void add_tone(Signal& s, f64 start, f64 seconds, f64 hz, f64 decay,
-              std::initializer_list<f64> harmonics, f64 gain) {
+// The menu sounds share one loudness: the loudest tenth of a second of each has this RMS,
+// so confirming and refusing sound equally firm (their peaks differ with their timbres).
+constexpr f64 MENU_LOUDNESS_RMS = 0.19;
+constexpr int LOUDNESS_WINDOW = SOUND_RATE / 10;
+
+std::vector<u8> finish_menu_sound(Signal s) {
+    signal_filter(s, biquad_highpass(25.0 / RATE, 0.7));
+    signal_fade(s, 24, samples_of(0.02));
+    const f64 rms = loudest_window_rms(s, LOUDNESS_WINDOW);
+    if (rms > 0.0) {
+        for (f64& v : s) {
+            v *= MENU_LOUDNESS_RMS / rms;
+        }
+    }
+    return wav_encode(signal_quantise(s), SOUND_RATE);
+}
+
+// One struck voice: a carrier frequency-modulated by a partner at `ratio` times its pitch.
+// The modulation index falls off quickly, so the strike is bright and the ring mellow; an
+// inharmonic ratio makes a bell or glass, a whole one a reed.
+struct Voice {
+    f64 ratio = 3.5;
+    f64 index = 2.0;      // modulation at the strike, radians
+    f64 indexFall = 0.03; // seconds to 1/e of the index
+    f64 decay = 0.1;      // seconds to 1/e of the level
+    f64 attack = 0.003;
+    f64 detune = 0.0; // a second carrier this share sharper, for a beating, uneasy tone
+};
+
+void add_voice(Signal& s, f64 start, f64 seconds, f64 hz, const Voice& v, f64 gain) {
     const int begin = samples_of(start);
     const int length = samples_of(seconds);
-    const int attack = samples_of(0.004);
-    const f64 k = dsp_decay(decay, RATE);
-    f64 env = gain;
+    const int attack = std::max(1, samples_of(v.attack));
+    const int release = samples_of(0.01);
+    const f64 kLevel = dsp_decay(v.decay, RATE);
+    const f64 kIndex = dsp_decay(v.indexFall, RATE);
+    f64 level = gain;
+    f64 index = v.index / (2.0 * DSP_PI); // in cycles of the carrier's phase
     for (int i = 0; i < length && begin + i < static_cast<int>(s.size()); ++i) {
-        f64 v = 0;
-        int n = 1;
-        for (const f64 h : harmonics) {
-            v += h * dsp_sin(hz * n * i / RATE);
-            ++n;
+        const f64 t = static_cast<f64>(i) / RATE;
+        const f64 mod = index * dsp_sin(hz * v.ratio * t);
+        f64 x = dsp_sin(hz * t + mod);
+        if (v.detune != 0.0) {
+            x = 0.5 * (x + dsp_sin(hz * (1.0 + v.detune) * t + mod));
         }
-        f64 shape = env;
+        f64 shape = level;
         if (i < attack) {
             shape *= static_cast<f64>(i) / attack;
         }
-        const int tail = length - i;
-        if (tail < attack) {
-            shape *= static_cast<f64>(tail) / attack;
+        if (length - i < release) {
+            shape *= static_cast<f64>(length - i) / release;
         }
-        s[static_cast<std::size_t>(begin + i)] += v * shape;
-        env *= k;
+        s[static_cast<std::size_t>(begin + i)] += x * shape;
+        level *= kLevel;
+        index *= kIndex;
     }
 }
+
+// A little room: two quiet, darker repeats.
+void add_room(Signal& s) {
+    Signal wet = s;
+    signal_filter(wet, biquad_lowpass(2500.0 / RATE, 0.7));
+    for (const auto& [delay, gain] : {std::pair{0.061, 0.22}, std::pair{0.113, 0.1}}) {
+        const auto d = static_cast<std::size_t>(samples_of(delay));
+        for (std::size_t i = d; i < s.size(); ++i) {
+            s[i] += gain * wet[i - d];
+        }
+    }
+}
+
+// Glass chime: two rising notes, struck.
+constexpr Voice GLASS{3.5, 1.5, 0.02, 0.09, 0.002, 0.0};
 
 std::vector<u8> menu_ok() {
-    Signal s(static_cast<std::size_t>(samples_of(0.26)));
-    add_tone(s, 0.0, 0.07, 987.77, 0.08, {1.0, 0.28, 0.12}, 0.8);
-    add_tone(s, 0.055, 0.2, 1318.51, 0.07, {1.0, 0.25, 0.1}, 1.0);
-    return finish_one_shot(std::move(s), 0.55);
+    Signal s(static_cast<std::size_t>(samples_of(0.42)));
+    add_voice(s, 0.0, 0.2, 1174.66, GLASS, 0.7);   // D6
+    add_voice(s, 0.065, 0.3, 1567.98, GLASS, 1.0); // G6
+    // A soft octave below under the second note gives it body.
+    add_voice(s, 0.065, 0.25, 783.99, Voice{1.0, 0.8, 0.02, 0.07, 0.004, 0.0}, 0.3);
+    signal_filter(s, biquad_lowpass(5000.0 / RATE, 0.7));
+    add_room(s);
+    return finish_menu_sound(std::move(s));
 }
+
+// A muted reed falling a tritone, slightly out of tune with itself.
+constexpr Voice REED{1.0, 3.0, 0.06, 0.09, 0.006, 0.011};
 
 std::vector<u8> menu_error() {
-    Signal s(static_cast<std::size_t>(samples_of(0.32)));
-    // Square-like odd harmonics: a low, buzzy falling pair.
-    add_tone(s, 0.0, 0.12, 329.63, 0.3, {1.0, 0.0, 0.33, 0.0, 0.2, 0.0, 0.14}, 1.0);
-    add_tone(s, 0.14, 0.17, 233.08, 0.25, {1.0, 0.0, 0.33, 0.0, 0.2, 0.0, 0.14}, 1.0);
-    signal_filter(s, biquad_lowpass(2200.0 / RATE, 0.7));
-    return finish_one_shot(std::move(s), 0.55);
+    Signal s(static_cast<std::size_t>(samples_of(0.46)));
+    add_voice(s, 0.0, 0.16, 466.16, REED, 1.0);  // A#4
+    add_voice(s, 0.13, 0.26, 329.63, REED, 1.0); // E4
+    signal_filter(s, biquad_lowpass(1800.0 / RATE, 0.8));
+    add_room(s);
+    return finish_menu_sound(std::move(s));
 }
 
-// A rising bell arpeggio, long enough to judge the volume by.
+// A rising arpeggio on the glass chime, long enough to judge the volume by.
 std::vector<u8> menu_soundtest() {
     Signal s(static_cast<std::size_t>(samples_of(1.1)));
-    const f64 notes[] = {523.25, 659.26, 783.99, 1046.50};
+    const f64 notes[] = {783.99, 987.77, 1174.66, 1567.98}; // G5 B5 D6 G6
     for (int i = 0; i < 4; ++i) {
-        const f64 start = 0.11 * i;
-        const f64 length = i == 3 ? 0.75 : 0.5;
-        add_tone(s, start, length, notes[i], i == 3 ? 0.3 : 0.16, {1.0, 0.3, 0.0, 0.08}, 0.8);
-        // A faster-dying inharmonic partial gives the strike of a bell.
-        add_tone(s, start, 0.12, notes[i] * 2.76, 0.04, {1.0}, 0.25);
+        Voice v = GLASS;
+        v.decay = i == 3 ? 0.28 : 0.14;
+        add_voice(s, 0.11 * i, i == 3 ? 0.75 : 0.45, notes[i], v, 0.8);
     }
-    return finish_one_shot(std::move(s), 0.6);
+    signal_filter(s, biquad_lowpass(5000.0 / RATE, 0.7));
+    add_room(s);
+    return finish_menu_sound(std::move(s));
 }
 
 std::vector<u8> crash() {
