@@ -13,6 +13,7 @@
 #include "state/race_state.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "state/text_font.h"
 
 #include <cmath>
 #include <numbers>
@@ -157,6 +158,9 @@ void load_misc(const CarEntry& car) {
     a.lapTime = picture("anzeige_laptime.bmp");
     a.totalTime = picture("anzeige_totaltime.bmp");
     cut_time_glyphs();
+    textFont.glyphs = a.font;
+    textFont.timeGlyphs = a.timeGlyphs;
+    textFont.digits = a.digits;
 
     const int sw = screenInfo.width;
     const int sh = screenInfo.height;
