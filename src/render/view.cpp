@@ -137,4 +137,8 @@ void model_mark_hidden(i16 model) {
     }
 }
 
+void view_reset() {
+    viewFrame = ViewFrame{};
+}
+
 } // namespace brisko

@@ -40,6 +40,8 @@ void view_set(f32 cameraX, f32 cameraY, f32 cameraZ, bool freeCamera, f32 tilt, 
               f32 heading, f32 focalLength, f32 centreX, f32 centreY);
 // World position of the eye: the point every view-space position is measured from.
 ViewPoint view_eye();
+// The level camera at the origin of a fresh start.
+void view_reset();
 
 inline ViewPoint view_rotate(f32 x, f32 y, f32 z) {
     const ViewFrame& v = viewFrame;

@@ -68,6 +68,10 @@ void screen_modes_collect() {
     screen_modes_collect(screen_modes());
 }
 
+void screen_modes_reset() {
+    screenModes.clear();
+}
+
 std::string screen_mode_label(const ScreenMode& mode) {
     return std::to_string(mode.width) + "*" + std::to_string(mode.height) + " Pixel | " +
            std::to_string(mode.depth) + " Bpp";

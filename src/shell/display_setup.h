@@ -27,6 +27,7 @@ extern std::vector<ScreenMode> screenModes;
 // 60 Hz), or the four fallback modes when none is usable.
 void screen_modes_collect(const std::vector<DisplayMode>& reported);
 void screen_modes_collect();
+void screen_modes_reset();
 
 // The drop-down entry of a mode, e.g. "800*600 Pixel | 32 Bpp".
 std::string screen_mode_label(const ScreenMode& mode);

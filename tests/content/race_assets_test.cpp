@@ -15,6 +15,7 @@
 #include "state/race_state.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,8 @@ protected:
     // Loads track and car as a race does; `edit` may change the track records first.
     static void load(int track, int car, int objects, int width = 640, int height = 480,
                      const std::function<void()>& edit = {}) {
-        headless_reset();
+        reset_all();
         path_set_base(tools::program_dir());
-        system_state_reset();
-        settings_reset();
-        controls_reset();
-        archive_reset();
-        media_reset();
-        gfx_reset();
-        memory_reset();
-        model_list_reset();
-        race_state_reset();
-        race_assets_reset();
         screen_open(width, height, 32, "test", false);
         screen_info_set(width, height, 32);
         settings.selectedTrack = static_cast<u8>(track);

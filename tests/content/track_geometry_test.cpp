@@ -8,6 +8,7 @@
 
 #include "archive/archive_fixture.h"
 #include "archive/archive_writer.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -232,10 +233,9 @@ std::string& track_dir() {
 class TrackGeometry : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
+        reset_all();
         path_set_base(track_dir());
-        archive_reset();
         archive_set_root("Data");
-        track_data_reset();
         const std::string base = BASE_NAMES[GetParam()];
         track_load_file(base + ".rtc");
         track_load_profile(base);

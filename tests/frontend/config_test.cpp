@@ -4,6 +4,7 @@
 #include "state/controls.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,8 @@ protected:
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        headless_reset();
+        reset_all();
         path_set_base(dir_.string());
-        system_state_reset();
-        settings_reset();
-        controls_reset();
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

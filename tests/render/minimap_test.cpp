@@ -8,6 +8,7 @@
 #include "state/controls.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,7 @@ void record(const raster::QuadCall& call) {
 class MinimapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_reset();
-        system_state_reset();
-        settings_reset();
-        controls_reset();
-        gfx_reset();
-        media_reset();
-        track_data_reset();
-        minimap_reset();
+        reset_all();
         screen_open(640, 480, 32, "test", false);
         screen_info_set(640, 480, 32);
     }
@@ -125,9 +119,7 @@ TEST_F(MinimapTest, RebuildStartsFromAnEmptyTable) {
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_reset();
-        gfx_reset();
-        media_reset();
+        reset_all();
         dir_ =
             std::filesystem::temp_directory_path() /
             ("brisko_shots_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

@@ -6,6 +6,7 @@
 #include "render/model_draw.h"
 #include "render/view.h"
 #include "state/system_state.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ void record(const raster::QuadCall& call) {
 class ModelDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_reset();
-        gfx_reset();
-        media_reset();
-        model_list_reset();
+        reset_all();
         screen_open(640, 480, 32, "test", false);
         screen_info_set(640, 480, 32);
         view_set(0, 0, 0, false, 0, 0, 0, 500.0f, 320.0f, 240.0f);

@@ -14,6 +14,7 @@
 #include "state/race_state.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,7 @@ void record(const raster::QuadCall& call) {
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_reset();
-        system_state_reset();
-        settings_reset();
-        controls_reset();
-        gfx_reset();
-        media_reset();
-        memory_reset();
-        track_data_reset();
-        race_state_reset();
-        scene_reset();
-        camera_reset();
+        reset_all();
         screen_open(640, 480, 32, "test", false);
         screen_info_set(640, 480, 32);
         race_set_view_distances(3);

@@ -10,6 +10,7 @@
 #include "state/controls.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -164,11 +165,8 @@ TEST(ScreenModesCollect, NoUsableModeGivesTheFourFallbacks) {
 }
 
 TEST(LoadingScreen, DrawsTitleTextAndTwoRedLinesForHalfASecond) {
-    headless_reset();
+    reset_all();
     platform_init();
-    system_state_reset();
-    settings_reset();
-    controls_reset();
     screen_info_set(640, 480, 32);
     ASSERT_TRUE(screen_open_windowed(640, 480, "BRISKO "));
     const u32 before = tick_count();

@@ -184,9 +184,8 @@ void tunnel_block(TrackBuilder& b, SceneryRng& rng) {
         const i16 t = FACADES[facing > 0 ? 0 : 1];
         // Left and right as seen from the car in front of this end.
         const Point2 l{s->left.x * facing, s->left.y * facing};
-        const auto at = [&](f32 side) {
-            return Point2{s->centre.x + l.x * side, s->centre.y + l.y * side};
-        };
+        const Point2 c = s->centre;
+        const auto at = [&](f32 side) { return Point2{c.x + l.x * side, c.y + l.y * side}; };
         upright_if_seen(b, t, at(halfWidth), at(shell), 0.0f, height);
         upright_if_seen(b, t, at(shell), at(-shell), overPortal, height);
         upright_if_seen(b, t, at(-shell), at(-halfWidth), 0.0f, height);

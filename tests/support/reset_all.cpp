@@ -1,0 +1,62 @@
+#include "support/reset_all.h"
+
+#include "archive/archive.h"
+#include "archive/media.h"
+#include "content/car_data.h"
+#include "content/catalogue.h"
+#include "content/model.h"
+#include "content/playfield.h"
+#include "content/race_assets.h"
+#include "content/track_data.h"
+#include "platform/gfx.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "records/records.h"
+#include "render/minimap.h"
+#include "render/scene.h"
+#include "render/sectors.h"
+#include "render/view.h"
+#include "shell/display_setup.h"
+#include "state/camera.h"
+#include "state/controls.h"
+#include "state/race_state.h"
+#include "state/race_time.h"
+#include "state/settings.h"
+#include "state/system_state.h"
+
+namespace brisko {
+
+void reset_all() {
+    headless_reset();
+    input_reset();
+    memory_reset();
+    gfx_reset();
+
+    system_state_reset();
+    settings_reset();
+    controls_reset();
+    race_state_reset();
+    race_time_reset();
+    camera_reset();
+
+    archive_reset();
+    media_reset();
+
+    records_reset();
+
+    catalogue_reset();
+    track_data_reset();
+    playfield_reset();
+    car_data_reset();
+    model_list_reset();
+    race_assets_reset();
+
+    view_reset();
+    sectors_reset();
+    scene_reset();
+    minimap_reset();
+
+    screen_modes_reset();
+}
+
+} // namespace brisko
