@@ -5,13 +5,16 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps configure asan fuzz format clean
+.PHONY: play test build deps configure asan fuzz fuzz-replay format clean
 
 play: build
 	cd $(BUILD_DIR)/bin && ./brisko
 
+# The whole suite: every test of the build, then the fuzz targets built with clang replaying
+# their corpora, so that a break only clang sees or a sanitizer finding cannot pass.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) fuzz-replay
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -31,6 +34,10 @@ asan: deps
 # libFuzzer targets (clang); run one with build-fuzz/bin/<target> fuzz/corpus/<target>.
 fuzz: deps
 	cmake --preset fuzz && cmake --build --preset fuzz -j $(JOBS)
+
+# Every seed corpus once through its libFuzzer target, under the sanitizers.
+fuzz-replay: fuzz
+	ctest --preset fuzz -j $(JOBS) --timeout 600
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -32,7 +32,8 @@ function(brisko_add_test name)
 endfunction()
 
 # brisko_add_fuzzer(NAME SOURCES ... [LIBS ...]): a libFuzzer target (BRISKO_FUZZ=ON, clang),
-# otherwise a plain program that replays the seed corpus fuzz/corpus/NAME as a CTest test.
+# otherwise a plain program. Either way the seed corpus fuzz/corpus/NAME runs as a CTest test,
+# under the sanitizers in the fuzz build.
 function(brisko_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name})
@@ -41,6 +42,10 @@ function(brisko_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     if(BRISKO_FUZZ)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        # Each file once, nothing new generated.
+        add_test(NAME fuzz_replay_${name}
+                 COMMAND ${name} -runs=0 ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     else()
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
         add_test(NAME fuzz_replay_${name}
