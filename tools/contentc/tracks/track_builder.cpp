@@ -506,6 +506,48 @@ void TrackBuilder::build_road() {
     const Point2 shift = stations_[0].forward * 0.3f;
     add_upright(GANTRY_FORWARD_TEXTURE, gl, gr, 6.0f, 9.0f);
     add_upright(GANTRY_REVERSE_TEXTURE, gr + shift, gl + shift, 6.0f, 9.0f);
+    build_gantry_frame(gl, gr, stations_[0].forward, stations_[0].left);
+}
+
+void TrackBuilder::build_gantry_frame(Point2 gl, Point2 gr, Point2 forward, Point2 left) {
+    // Lattice towers outside the walls carry a lattice beam over the banners; each face is
+    // about one truss cell, so the lattice keeps its proportions.
+    constexpr f32 HALF = 0.45f;
+    constexpr f32 TOP = 9.9f;
+    constexpr f32 BEAM = 9.0f;
+    for (const auto& [foot, out] : {std::pair{gl, left}, std::pair{gr, left * -1.0f}}) {
+        const Point2 c = foot + out * HALF;
+        const Point2 corners[4] = {
+            c - forward * HALF - left * HALF, c + forward * HALF - left * HALF,
+            c + forward * HALF + left * HALF, c - forward * HALF + left * HALF};
+        constexpr int CELLS = 11;
+        for (int k = 0; k < 4; ++k) {
+            if (!seen_from_road(corners[k], corners[(k + 1) % 4])) {
+                continue;
+            }
+            for (int cell = 0; cell < CELLS; ++cell) {
+                const f32 z0 = TOP * static_cast<f32>(cell) / CELLS;
+                const f32 z1 = TOP * static_cast<f32>(cell + 1) / CELLS;
+                add_upright(GANTRY_TRUSS_TEXTURE, corners[k], corners[(k + 1) % 4], z0, z1);
+            }
+        }
+    }
+    // The beam's two long sides, front and back of the banners.
+    const Point2 a = gl + left * (2.0f * HALF), b = gr - left * (2.0f * HALF);
+    const f32 span = length(b - a);
+    const int cells = std::max(1, static_cast<int>(std::lround(span / (TOP - BEAM))));
+    for (int cell = 0; cell < cells; ++cell) {
+        const f32 t0 = static_cast<f32>(cell) / static_cast<f32>(cells);
+        const f32 t1 = static_cast<f32>(cell + 1) / static_cast<f32>(cells);
+        const Point2 p0 = a + (b - a) * t0, p1 = a + (b - a) * t1;
+        const Point2 back = forward * -HALF, front = forward * HALF;
+        for (const auto& [from, to] :
+             {std::pair{p0 + back, p1 + back}, std::pair{p1 + front, p0 + front}}) {
+            if (seen_from_road(from, to)) {
+                add_upright(GANTRY_TRUSS_TEXTURE, from, to, BEAM, TOP);
+            }
+        }
+    }
 }
 
 TrackFile TrackBuilder::track_file() const {

@@ -118,6 +118,7 @@ private:
     void build_centre_line();
     void build_speeds();
     void build_road();
+    void build_gantry_frame(Point2 gl, Point2 gr, Point2 forward, Point2 left);
 
     CircuitSpec spec_;
     f32 scale_ = 1.0f;

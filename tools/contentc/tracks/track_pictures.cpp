@@ -122,6 +122,31 @@ Image concrete() {
     return img;
 }
 
+// One cell of a painted steel lattice: rails along the edges, a cross brace between them,
+// sky-dark gaps (the face is opaque; the gaps read as depth).
+Image truss() {
+    Image img(FACE_SIZE, FACE_SIZE, rgb(46, 52, 62));
+    add_grain(img, 16, 16, 141);
+    const u32 steel = rgb(214, 218, 222);
+    const u32 shade = rgb(150, 156, 164);
+    Mask bars(FACE_SIZE, FACE_SIZE);
+    mask_fill(bars, contour_line({10, 10}, {118, 118}, 11, false));
+    mask_fill(bars, contour_line({118, 10}, {10, 118}, 11, false));
+    canvas_paint(img, mask_shift(bars, 2, 3), rgb(24, 28, 34)); // the braces' shadow
+    canvas_paint(img, bars, shade);
+    canvas_rect(img, 0, 0, 16, FACE_SIZE, steel);
+    canvas_rect(img, FACE_SIZE - 16, 0, 16, FACE_SIZE, shade);
+    canvas_rect(img, 0, 0, FACE_SIZE, 10, steel);
+    canvas_rect(img, 0, FACE_SIZE - 10, FACE_SIZE, 10, shade);
+    for (const int x : {8, FACE_SIZE - 8}) {
+        for (const int y : {5, FACE_SIZE - 5}) {
+            canvas_paint(img, mask_of(FACE_SIZE, FACE_SIZE, contour_circle(x, y, 3)),
+                         rgb(90, 94, 100));
+        }
+    }
+    return img;
+}
+
 Image banner(const std::string& text, u32 seed) {
     Image img(FACE_SIZE, FACE_SIZE, PANEL_DARK);
     // Checkered bands above and below the words.
@@ -249,6 +274,7 @@ PictureList track_pictures_build() {
     add_face_picture(build, FARMHOUSE_TEXTURE, farmhouse());
     add_face_picture(build, FIELD_PLOUGHED_TEXTURE,
                      striped_field(rgb(120, 86, 56), rgb(96, 66, 42), 6, 133));
+    add_face_picture(build, GANTRY_TRUSS_TEXTURE, truss());
 
     add_keyed_picture(build, "bb_" + std::to_string(ADVERT_BRISKO_PICTURE),
                       advert("BRISKO", rgb(58, 72, 98), rgb(26, 32, 46), AMBER));
