@@ -392,6 +392,10 @@ void race_assets_layout_rev_segments(int screenWidth, int screenHeight) {
 }
 
 void race_load_assets() {
+    // Nothing of the previous track may move a vertex of this one before the objects load.
+    raceState.hasHelicopter = 0;
+    placedObjects.clear();
+    objectChildModels = {};
     const CarEntry& car = carList.at(settings.selectedCar);
     default_key_magenta();
     load_sounds(car);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace brisko {
 
@@ -14,11 +15,17 @@ RecordEntry bestLap;
 
 namespace {
 
-constexpr const char* RECORDS_FILE = "brisko.rec";
-constexpr const char* RECORDS_TEMP = "records.tmp";
-// The new pack is written here and renamed over the records file, so a crash in the middle of
-// a save leaves the previous records intact.
-constexpr const char* RECORDS_NEW = "brisko.rec.new";
+constexpr const char* DEFAULT_RECORDS_FILE = "brisko.rec";
+constexpr const char* DEFAULT_RECORDS_TEMP = "records.tmp";
+
+struct RecordsFiles {
+    std::string file = DEFAULT_RECORDS_FILE;
+    std::string temp = DEFAULT_RECORDS_TEMP;
+    // The new pack is written here and renamed over the records file, so a crash in the
+    // middle of a save leaves the previous records intact.
+    std::string fresh = std::string(DEFAULT_RECORDS_FILE) + ".new";
+};
+RecordsFiles g_files;
 static_assert(std::bit_cast<u32>(RecordEntry{}.averageSpeed) == 0x42C80083u,
               "the default speed must keep the bits of files written before");
 
@@ -54,16 +61,16 @@ u32 get_u32(const u8* bytes) {
 }
 
 void records_delete_temp() {
-    file_delete(RECORDS_TEMP);
+    file_delete(g_files.temp.c_str());
 }
 
 // A "records.tmp" left by a crash is never trusted: the table always comes from the pack.
 void records_unpack() {
     records_delete_temp();
-    if (!pack_open(RECORDS_FILE)) {
+    if (!pack_open(g_files.file.c_str())) {
         return;
     }
-    File* temp = file_open_write(RECORDS_TEMP);
+    File* temp = file_open_write(g_files.temp.c_str());
     const u8* entry = pack_read_next();
     const i32 length = pack_last_length();
     if (temp != nullptr) {
@@ -76,26 +83,26 @@ void records_unpack() {
 }
 
 void records_pack() {
-    if (!pack_create(RECORDS_NEW)) {
+    if (!pack_create(g_files.fresh.c_str())) {
         return;
     }
-    const bool added = pack_add_file(RECORDS_TEMP, 0);
+    const bool added = pack_add_file(g_files.temp.c_str(), 0);
     pack_close();
-    if (!added || !file_rename(RECORDS_NEW, RECORDS_FILE)) {
-        file_delete(RECORDS_NEW);
+    if (!added || !file_rename(g_files.fresh.c_str(), g_files.file.c_str())) {
+        file_delete(g_files.fresh.c_str());
     }
 }
 
 bool temp_table_valid() {
-    if (file_size(RECORDS_TEMP) != table_size()) {
+    if (file_size(g_files.temp.c_str()) != table_size()) {
         return false;
     }
     std::vector<u8> table;
-    return file_read_all(RECORDS_TEMP, table) && records_table_valid(table, trackCount);
+    return file_read_all(g_files.temp.c_str(), table) && records_table_valid(table, trackCount);
 }
 
 bool write_default_table() {
-    File* temp = file_open_write(RECORDS_TEMP);
+    File* temp = file_open_write(g_files.temp.c_str());
     if (temp == nullptr) {
         return false;
     }
@@ -119,13 +126,24 @@ int records_track_count() {
     return trackCount;
 }
 
+void records_set_file(const std::string& name) {
+    g_files.file = name;
+    g_files.temp = name == DEFAULT_RECORDS_FILE ? DEFAULT_RECORDS_TEMP : name + ".tmp";
+    g_files.fresh = name + ".new";
+}
+
 void records_load(i8 track, i8 direction) {
+    if (g_files.file.empty()) {
+        bestLap = default_entry();
+        race_time_reset();
+        return;
+    }
     records_unpack();
     // A table of the wrong size or with an entry out of range is not ours to repair.
     if (!temp_table_valid()) {
         records_delete_temp();
     }
-    File* temp = file_open_read(RECORDS_TEMP);
+    File* temp = file_open_read(g_files.temp.c_str());
     if (temp == nullptr) {
         if (write_default_table()) {
             records_pack();
@@ -136,7 +154,7 @@ void records_load(i8 track, i8 direction) {
 
     // Without a readable table (no write access) the lap to beat is the default one.
     bestLap = default_entry();
-    temp = file_open_read(RECORDS_TEMP);
+    temp = file_open_read(g_files.temp.c_str());
     if (temp != nullptr) {
         u8 bytes[RECORD_ENTRY_SIZE];
         if (entry_in_table(track, direction) && file_seek(temp, entry_position(track, direction)) &&
@@ -151,6 +169,9 @@ void records_load(i8 track, i8 direction) {
 }
 
 void records_save(i8 track, i8 direction) {
+    if (g_files.file.empty()) {
+        return;
+    }
     records_unpack();
     if (!entry_in_table(track, direction)) {
         records_delete_temp();
@@ -162,7 +183,7 @@ void records_save(i8 track, i8 direction) {
         records_delete_temp();
         return;
     }
-    File* temp = file_open_update(RECORDS_TEMP);
+    File* temp = file_open_update(g_files.temp.c_str());
     if (temp == nullptr) {
         records_delete_temp();
         return;
@@ -229,6 +250,7 @@ bool records_table_valid(const std::vector<u8>& table, int count) {
 void records_reset() {
     bestLap = default_entry();
     trackCount = RECORDS_DEFAULT_TRACK_COUNT;
+    records_set_file(DEFAULT_RECORDS_FILE);
 }
 
 } // namespace brisko

@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace brisko {
@@ -32,6 +33,11 @@ extern RecordEntry bestLap;
 // The number of tracks fixes the table's size (2 entries per track); the catalogue sets it.
 void records_set_track_count(int count);
 int records_track_count();
+
+// The records file ("brisko.rec" at start; another name keeps its work file beside it as
+// name + ".tmp"). An empty name keeps no file: loads give the default entry, saves write
+// nothing.
+void records_set_file(const std::string& name);
 
 // Makes sure a valid table exists (a fresh default table otherwise), copies the entry of
 // (track, direction) into bestLap and resets the race clocks. Never fails visibly.

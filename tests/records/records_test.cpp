@@ -143,6 +143,33 @@ TEST_F(RecordsTest, SaveChangesOnlyItsEntry) {
     }
 }
 
+TEST_F(RecordsTest, AnotherFileKeepsItsWorkFileBesideItAndLeavesTheDefaultAlone) {
+    records_set_file("laps.rec");
+    records_load(2, 1);
+    bestLap = lap(0, 41, 5.0f, 77);
+    records_save(2, 1);
+    EXPECT_FALSE(exists("brisko.rec"));
+    EXPECT_TRUE(exists("laps.rec"));
+    EXPECT_FALSE(exists("laps.rec.tmp"));
+    EXPECT_FALSE(exists("laps.rec.new"));
+    bestLap = RecordEntry{};
+    records_load(2, 1);
+    EXPECT_EQ(bestLap.recordId, 77);
+}
+
+TEST_F(RecordsTest, NoFileLoadsTheDefaultAndSavesNothing) {
+    records_set_file("");
+    bestLap = lap(0, 1, 2.0f, 3);
+    lapList.push_back({1, 2, 3.0f, 100.0f});
+    records_load(0, 0);
+    expect_default(bestLap);
+    EXPECT_TRUE(lapList.empty()); // the clocks start afresh as with a file
+    bestLap = lap(0, 20, 0.0f, 9);
+    records_save(0, 0);
+    EXPECT_FALSE(exists("brisko.rec"));
+    EXPECT_FALSE(exists("records.tmp"));
+}
+
 TEST_F(RecordsTest, TrackCountFixesTheTableSize) {
     records_set_track_count(3);
     records_load(2, 1);

@@ -10,6 +10,8 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "race/race_cameras.h"
+#include "race/race_setup.h"
+#include "records/records.h"
 #include "render/minimap.h"
 #include "render/scene.h"
 #include "render/sectors.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
 
 namespace brisko::tools {
@@ -39,27 +42,6 @@ template <typename Step> void timed(double& into, Step step) {
 }
 
 constexpr f32 PI = std::numbers::pi_v<f32>;
-constexpr f32 TWO_PI = 2.0f * PI;
-
-// The helicopter's flight as the race moves it: a circle of 75 units around where it was
-// placed, bobbing slightly (the race adds its sound).
-void helicopter_fly() {
-    HelicopterState& h = helicopterState;
-    h.bobPhase += 0.025f;
-    if (h.bobPhase > TWO_PI) {
-        h.bobPhase -= TWO_PI;
-    }
-    h.orbitAngle += 0.004f;
-    if (h.orbitAngle > TWO_PI) {
-        h.orbitAngle -= TWO_PI;
-    }
-    h.rotationZ = PI / 2.0f - h.orbitAngle;
-    h.rotationX = 0.6f;
-    TrackVertex& v = trackVertices[static_cast<std::size_t>(h.anchor)];
-    v.x = h.centreX + 75.0f * std::sin(h.orbitAngle);
-    v.y = h.centreY + 75.0f * std::cos(h.orbitAngle);
-    v.z = h.centreZ + 0.6f * std::sin(h.bobPhase) - 3.5f;
-}
 
 struct Inspection {
     int object = -1;
@@ -93,7 +75,10 @@ void track_scene_load(const TrackSceneOptions& o, const std::string& programDir)
     model_list_reset();
     race_state_reset();
     race_assets_reset();
+    records_reset();
     scene_reset();
+    // A viewer neither reads nor writes the player's records.
+    records_set_file("");
     screen_open(o.width, o.height, 32, "trackview", false);
     screen_info_set(o.width, o.height, 32);
     settings.selectedTrack = static_cast<u8>(o.track);
@@ -104,22 +89,15 @@ void track_scene_load(const TrackSceneOptions& o, const std::string& programDir)
 
     catalogue_build_tracks();
     catalogue_build_cars();
-    archive_set_root("Data");
-    const TrackEntry& entry = trackList.at(static_cast<std::size_t>(o.track));
+    race_load_prepare();
     TrackSceneLoadTimes& t = trackSceneLoadTimes;
-    timed(t.trackFile, [&entry] { track_load_file(entry.trackFile); });
-    timed(t.profile, [&entry] { track_load_profile(entry.baseName); });
-    model_sort_buffer_allocate();
-    timed(t.assets, [] { race_load_assets(); });
-    timed(t.minimap, [] { minimap_build(media_new_graphics_id(false, false), 256); });
-    timed(t.sectors, [] { sectors_build(); });
-    timed(t.normals, [] { track_compute_normals(); });
-
-    race_set_view_distances(o.viewDistance);
-    systemState.perspectiveWeights = 1;
-    raceState.horizonDirty = 1;
-    race_cameras_create(o.car);
-    quad_set_filter(settings.bilinear != 0);
+    double* const into[] = {&t.trackFile, &t.profile, &t.assets,
+                            &t.minimap,   &t.sectors, &t.normals};
+    static_assert(std::size(into) == RACE_LOAD_STEPS.size());
+    for (std::size_t k = 0; k < RACE_LOAD_STEPS.size(); ++k) {
+        timed(*into[k], [k] { race_load_step(RACE_LOAD_STEPS[k]); });
+    }
+    race_reset();
     track_scene_place_at_start(o.reverse ? 11 : 0);
     g_inspection = Inspection{};
 }
@@ -237,7 +215,7 @@ void track_scene_draw() {
     }
     view_begin_frame();
     // A still view has no lap logic, no wall search and no wrong-way detection.
-    scene_render_frame({nullptr, nullptr, helicopter_fly, nullptr});
+    scene_render_frame(race_scene_calls());
 }
 
 void track_scene_frame() {
