@@ -68,6 +68,9 @@ bool audio_open(int sampleRate, AudioCallback callback, void* user);
 void audio_close();
 void audio_lock();
 void audio_unlock();
+// True when the callback runs only when the program pulls (tests): producers feeding it may
+// then be waited for instead of played around.
+bool audio_pull_driven();
 
 // With no display, message boxes go to standard error.
 void message_box(const char* title, const char* text, int icon); // 0 none, 1 info, 2 error

@@ -291,6 +291,9 @@ void audio_close() {
 // The pull runs on the caller's thread, so there is nothing to lock.
 void audio_lock() {}
 void audio_unlock() {}
+bool audio_pull_driven() {
+    return true;
+}
 
 void message_box(const char* title, const char* text, int icon) {
     const char* safeTitle = title != nullptr ? title : "";

@@ -397,6 +397,10 @@ void audio_unlock() {
     }
 }
 
+bool audio_pull_driven() {
+    return false;
+}
+
 void message_box(const char* title, const char* text, int icon) {
     const std::string utf8Title = sdl::message_to_utf8(title);
     const std::string utf8Text = sdl::message_to_utf8(text);

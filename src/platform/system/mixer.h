@@ -30,6 +30,11 @@ struct Voice {
 
 // Adds `frames` stereo frames of the voice to `mix` (interleaved, full scale 1.0).
 void mixer_voice_render(Voice& voice, f32* mix, int frames);
+// A source mixed into every buffer before the effect sounds (the music library); nullptr for
+// none. Set it with the audio lock held; it runs on the audio side.
+using MixSource = void (*)(f32* mix, int frames);
+void sound_set_music_source(MixSource source);
+
 // Converts a float mix to 16-bit with clipping.
 void mixer_to_i16(const f32* mix, i16* out, int frames);
 

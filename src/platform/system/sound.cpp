@@ -14,6 +14,7 @@ namespace {
 bool g_available = false;
 std::map<i16, std::unique_ptr<Voice>> g_voices; // guarded by backend::audio_lock
 std::vector<f32> g_mix;                         // used by the audio callback only
+MixSource g_musicSource = nullptr;              // guarded by backend::audio_lock
 
 class AudioLock {
 public:
@@ -25,6 +26,9 @@ public:
 
 void audio_callback(i16* out, int frames, void*) {
     g_mix.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
+    if (g_musicSource != nullptr) {
+        g_musicSource(g_mix.data(), frames);
+    }
     for (auto& [slot, voice] : g_voices) {
         mixer_voice_render(*voice, g_mix.data(), frames);
     }
@@ -47,6 +51,10 @@ bool sound_store(i16 slot, WavSound&& sound) {
 
 } // namespace
 
+void sound_set_music_source(MixSource source) {
+    g_musicSource = source;
+}
+
 bool sound_init() {
     if (!g_available) {
         g_available = backend::audio_open(MIXER_RATE, audio_callback, nullptr);
@@ -63,6 +71,7 @@ void sound_shutdown() {
         backend::audio_close();
     }
     g_available = false;
+    g_musicSource = nullptr;
     g_voices.clear();
     g_mix.clear();
 }
