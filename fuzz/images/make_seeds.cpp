@@ -1,7 +1,7 @@
 // Writes the seed corpus of fuzz_picture_load: tiny pictures in each layout the loaders
 // read. Usage: fuzz_picture_seeds OUTPUT_DIRECTORY
 
-#include "platform/gfx/picture.h"
+#include "platform/picture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -638,6 +638,7 @@ void scene_render_frame(const SceneCalls& calls) {
 }
 
 void scene_reset() {
+    drawList = {};
     drawListCount = 0;
 }
 

@@ -1,7 +1,7 @@
 // Screen, sprites, images, quads and 2D drawing through the headless backend.
 
 #include "platform/gfx.h"
-#include "platform/gfx/picture.h"
+#include "platform/picture.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 

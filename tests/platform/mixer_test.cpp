@@ -1,6 +1,6 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "platform/system/wav.h"
+#include "platform/wav.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Decoding of BMP and JPEG pictures, including files that are cut short or lie.
 
-#include "platform/gfx/picture.h"
+#include "platform/picture.h"
 
 #include <gtest/gtest.h>
 

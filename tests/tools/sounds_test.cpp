@@ -2,7 +2,7 @@
 // that join without a step, no clicks, and engines whose firing rate suits the race's pitching.
 
 #include "contentc/audio/sounds.h"
-#include "platform/system/wav.h"
+#include "platform/wav.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/picture.h"
+#include "platform/picture.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "platform/backend.h"
 #include "platform/gfx.h"
 #include "platform/gfx/gfx_internal.h"
-#include "platform/gfx/picture.h"
+#include "platform/picture.h"
 
 #include <algorithm>
 #include <cstdlib>

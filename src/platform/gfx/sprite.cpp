@@ -1,6 +1,6 @@
 #include "platform/gfx.h"
 #include "platform/gfx/gfx_internal.h"
-#include "platform/gfx/picture.h"
+#include "platform/picture.h"
 #include "platform/system.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the sound's rate at the requested playback frequency, with volume, pan and frequency
 // changes ramped so that a sweep stays smooth.
 
-#include "platform/system/wav.h"
+#include "platform/wav.h"
 
 namespace brisko {
 

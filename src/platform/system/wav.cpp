@@ -1,4 +1,4 @@
-#include "platform/system/wav.h"
+#include "platform/wav.h"
 
 #include <cstring>
 
