@@ -1,8 +1,8 @@
 // Screen, sprites, images, quads and 2D drawing through the headless backend.
 
 #include "platform/gfx.h"
-#include "platform/picture.h"
 #include "platform/headless/headless.h"
+#include "platform/picture.h"
 #include "platform/system.h"
 
 #include <gtest/gtest.h>
