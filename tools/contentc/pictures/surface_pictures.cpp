@@ -225,16 +225,127 @@ void add_clouds(Image& img, u32 seed, int alpha) {
     }
 }
 
+// Horizontal distance from a to b around the strip, -STRIP_W/2..STRIP_W/2.
+int wrapped_dx(int a, int b) {
+    int d = (b - a) % STRIP_W;
+    if (d > STRIP_W / 2) {
+        d -= STRIP_W;
+    } else if (d < -STRIP_W / 2) {
+        d += STRIP_W;
+    }
+    return d;
+}
+
+// One mesa or butte of the desert's horizon: a cap rock of `top` width, cliffs falling to a
+// talus that spreads to `foot`, a step where the cap sits on the softer layers below.
+struct Mesa {
+    int centre, top, foot, height, step;
+    bool butte; // narrow, with a cap that overhangs a little
+};
+
+// Height of the mesa's outline above the horizon at horizontal offset dx (0 outside).
+int mesa_height(const Mesa& m, int dx, int x) {
+    const int a = std::abs(dx);
+    const int rough = noise_value(x, 0, 4, STRIP_W, 611u + static_cast<u32>(m.centre)) * 4 / 65536;
+    if (a <= m.top / 2) {
+        return m.height - rough / 2;
+    }
+    const int cliff = m.butte ? 3 : 6;
+    if (a <= m.top / 2 + cliff) {
+        // The cliff drops to the step, the softer layers below it.
+        return m.height - (m.height - m.step) * (a - m.top / 2) / cliff - rough;
+    }
+    if (a >= m.foot / 2) {
+        return 0;
+    }
+    // Talus: a concave slope from the step to the plain.
+    const int span = std::max(1, m.foot / 2 - m.top / 2 - cliff);
+    const int t = (a - m.top / 2 - cliff) * 256 / span; // 0..256
+    const int fall = 256 - (256 - t) * (256 - t) / 256;
+    return std::max(0, m.step - m.step * fall / 256 - rough);
+}
+
+// Layered sandstone: bands of uneven thickness by altitude (pixels above the horizon).
+class Strata {
+public:
+    explicit Strata(u32 seed) {
+        static constexpr u32 BANDS[6] = {rgb(178, 96, 62),   rgb(206, 138, 90), rgb(164, 84, 56),
+                                         rgb(226, 172, 122), rgb(192, 112, 72), rgb(140, 74, 50)};
+        Rng rng(seed);
+        while (colours_.size() < 260) {
+            const u32 c = colour_scale(BANDS[rng.below(6)], rng.range(236, 276));
+            const int thick = rng.range(2, 10);
+            for (int i = 0; i < thick; ++i) {
+                // Each band darkens a little towards its foot, as weathered layers do.
+                colours_.push_back(colour_scale(c, 256 - i * 6));
+            }
+        }
+    }
+    u32 at(int x, int alt) const {
+        const int wobble = noise_value(x, 0, 64, STRIP_W, 612) * 6 / 65536;
+        return colours_[static_cast<std::size_t>(std::clamp(alt + wobble, 0, 259))];
+    }
+
+private:
+    std::vector<u32> colours_;
+};
+
 Image desert_panorama() {
     Image img = sky(rgb(64, 118, 196), rgb(232, 206, 170));
     add_clouds(img, 201, 120);
-    // Far mesas: flat tops from a quantised ridge.
-    for (int x = 0; x < STRIP_W; ++x) {
-        const int r = ridge(x, 160, 120, 202);
-        const int h = r > 62 ? 30 + (r - 62) * 2 / 3 + 20 : r / 3;
-        for (int y = HORIZON - h; y < PART_H; ++y) {
-            img.at(x, y) = colour_mix(rgb(190, 130, 96), rgb(214, 170, 124),
-                                      (y - (HORIZON - h)) * 255 / std::max(1, h + 15));
+    Rng rng(202);
+    const Strata layers(615);
+    // Two rows, far then near; each mesa drawn over what lies behind it.
+    for (int row = 0; row < 2; ++row) {
+        std::vector<Mesa> mesas;
+        for (int x = rng.range(0, 60); x < STRIP_W - 100;
+             x += rng.range(row == 0 ? 120 : 220, row == 0 ? 260 : 420)) {
+            Mesa m{};
+            m.butte = rng.below(4) == 0;
+            m.centre = x;
+            m.top = m.butte ? rng.range(10, 22) : rng.range(50, 170);
+            m.height = (row == 0 ? rng.range(34, 60) : rng.range(48, 92)) + (m.butte ? 20 : 0);
+            m.step = m.height * rng.range(40, 62) / 100;
+            m.foot = m.top + (m.butte ? rng.range(50, 90) : rng.range(90, 170));
+            mesas.push_back(m);
+        }
+        const u32 haze = rgb(226, 196, 164);
+        const int hazeShare = row == 0 ? 120 : 40;
+        for (const Mesa& m : mesas) {
+            for (int dx = -m.foot / 2; dx <= m.foot / 2; ++dx) {
+                const int x = ((m.centre + dx) % STRIP_W + STRIP_W) % STRIP_W;
+                const int h = mesa_height(m, dx, x);
+                if (h <= 0) {
+                    continue;
+                }
+                // Lit from the left: the left cliff and talus bright, the right ones in shade,
+                // vertical runnels of shade down the cliff face.
+                const int runnel = noise_value(x, 0, 4, STRIP_W, 613) * 28 / 65536 - 14;
+                int light = dx < -m.top / 2
+                                ? 290
+                                : (dx > m.top / 2
+                                       ? 170
+                                       : 262 - (dx + m.top / 2) * 50 / std::max(1, m.top) + runnel);
+                if (std::abs(dx) > m.top / 2 && std::abs(dx) < m.top / 2 + 8) {
+                    light = dx < 0 ? 310 : 150; // the cliff edges catch or lose the sun
+                }
+                for (int y = HORIZON - h; y < HORIZON + 2; ++y) {
+                    const int alt = HORIZON - y;
+                    const bool talus = alt < m.step - 2 && std::abs(dx) > m.top / 2 + 4;
+                    u32 c = layers.at(x, alt);
+                    if (talus) {
+                        // Scree: the layers' colours washed down, streaked.
+                        c = colour_mix(c, rgb(204, 150, 104), 150);
+                        c = colour_scale(c, 256 + static_cast<int>(noise_hash(x, y, 614) & 15) - 8);
+                    }
+                    int shade = light;
+                    if (y == HORIZON - h) {
+                        shade = std::max(shade, 300); // the cap's rim
+                    }
+                    c = colour_scale(c, shade);
+                    img.at(x, y) = colour_mix(c, haze, hazeShare);
+                }
+            }
         }
     }
     paint_layer(img, 6, 80, 26, 203, rgb(200, 160, 110), rgb(196, 162, 112));
@@ -278,24 +389,79 @@ Image city_panorama() {
     return img;
 }
 
-Image mountain_panorama() {
-    Image img = sky(rgb(58, 104, 180), rgb(196, 214, 230));
-    add_clouds(img, 401, 140);
-    // Far snowy peaks, then green hills.
+// A range of peaks: tent-shaped summits with rough flanks; lit from the left, so a flank
+// rising to the right faces the sun. Snow lies above a snow line that climbs on steep rock
+// and reaches down the gullies.
+struct Peak {
+    int x, height, leftSlope, rightSlope; // slopes in 1/16 pixel of height per pixel
+};
+
+void paint_range(Image& img, Rng& rng, int peaks, int minH, int maxH, int snowLine, u32 rockLit,
+                 u32 rockShade, u32 haze, int hazeShare, u32 seed) {
+    std::vector<Peak> list;
+    for (int i = 0; i < peaks; ++i) {
+        const Peak main{i * STRIP_W / peaks + rng.range(-40, 40), rng.range(minH, maxH),
+                        rng.range(9, 24), rng.range(9, 24)};
+        list.push_back(main);
+        // Shoulders and lesser summits on the main peak's flanks.
+        for (int k = rng.range(1, 3); k > 0; --k) {
+            const int side = rng.below(2) == 0 ? -1 : 1;
+            list.push_back({main.x + side * rng.range(30, 90),
+                            main.height * rng.range(45, 80) / 100, rng.range(10, 28),
+                            rng.range(10, 28)});
+        }
+    }
+    std::vector<int> height(STRIP_W, 0);
     for (int x = 0; x < STRIP_W; ++x) {
-        const int h = 40 + ridge(x, 320, 180, 402) + ridge(x, 40, 24, 403);
+        int h = 0;
+        for (const Peak& p : list) {
+            const int d = wrapped_dx(p.x, x);
+            const int slope = d < 0 ? p.leftSlope : p.rightSlope;
+            h = std::max(h, p.height - std::abs(d) * slope / 16);
+        }
+        const int rough = noise_fbm(x, 0, 64, STRIP_W, 5, seed) * 26 / 65536 - 13;
+        height[static_cast<std::size_t>(x)] = std::max(4, h + rough);
+    }
+    for (int x = 0; x < STRIP_W; ++x) {
+        const auto at = [&](int xx) {
+            return height[static_cast<std::size_t>((xx % STRIP_W + STRIP_W) % STRIP_W)];
+        };
+        const int h = at(x);
         const int top = HORIZON - h;
-        const int snow = top + std::max(6, h / 4);
-        for (int y = std::max(0, top); y < PART_H; ++y) {
-            const int t = std::clamp((y - top) * 255 / std::max(1, h), 0, 255);
-            u32 c = colour_mix(rgb(120, 130, 150), rgb(150, 160, 176), t);
-            const int edge = (static_cast<int>(noise_hash(x, y, 404) & 7)) - 3;
-            if (y < snow + edge) {
-                c = rgb(238, 242, 248);
+        for (int y = std::max(0, top); y < HORIZON + 2; ++y) {
+            const int depth = y - top;
+            // The flank's slope where a ridge line running down from the crest passes: spurs
+            // and gullies slant away from the summits.
+            const int lean = depth / 2;
+            const int slope = at(x + 2 - lean / 3) - at(x - 2 - lean / 3) +
+                              (noise_fbm(x, y, 16, STRIP_W, 3, seed + 1) - 32768) / 5000;
+            const int lit = std::clamp(128 + slope * 26, 0, 255);
+            u32 c = colour_mix(rockShade, rockLit, lit);
+            // Snow above a line that climbs where the rock is steep and dips in gullies.
+            const int alt = HORIZON - y;
+            const int gully = (noise_fbm(x, y / 2, 16, STRIP_W, 3, seed + 2) - 32768) / 1200;
+            const int line = snowLine + std::abs(slope) * 2 + gully;
+            if (alt > line && depth < h / 2 + 6) {
+                c = colour_mix(rgb(150, 166, 196), rgb(250, 252, 255),
+                               std::clamp(96 + slope * 30, 0, 255));
             }
+            // Lower down the rock fades into the valley haze.
+            const int low = std::clamp((y - (HORIZON - 40)) * 4, 0, 160);
+            c = colour_mix(c, haze, std::max(hazeShare, low));
             img.at(x, y) = c;
         }
     }
+}
+
+Image mountain_panorama() {
+    Image img = sky(rgb(58, 104, 180), rgb(196, 214, 230));
+    add_clouds(img, 401, 140);
+    Rng rng(402);
+    // A far, hazy range and a nearer, darker one; then green hills.
+    paint_range(img, rng, 9, 120, 220, 118, rgb(150, 158, 180), rgb(76, 86, 118),
+                rgb(170, 190, 214), 70, 403);
+    paint_range(img, rng, 12, 60, 140, 84, rgb(150, 136, 120), rgb(58, 58, 70), rgb(140, 160, 176),
+                20, 406);
     paint_layer(img, 12, 160, 60, 405, rgb(70, 116, 56), rgb(86, 132, 54));
     return img;
 }
