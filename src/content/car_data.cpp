@@ -26,7 +26,7 @@ void car_load_data(const std::string& carName) {
                                      "> sind besch\xe4"
                                      "digt (sie enden vorzeitig)!";
             message_box("Fehler", text.c_str(), MessageIcon::Error);
-            platform_exit(0);
+            platform_exit(EXIT_AFTER_ERROR);
         }
         carData.name = file.name;
         carData.maxRpm = file.maxRpm;

@@ -30,7 +30,7 @@ std::string member_label(const char* fileName, const char* member) {
                              "digt (" +
                              reason + ")!";
     message_box("Fehler", text.c_str(), MessageIcon::Error);
-    platform_exit(0);
+    platform_exit(EXIT_AFTER_ERROR);
 }
 
 const char* error_reason(ObjectReadError error) {
@@ -79,7 +79,7 @@ i16 model_load(const char* fileName, const char* member) {
     if (!file_read_all(fileName, bytes)) {
         message_box("Fehler", "Keine Autodaten an der angegebenen Position gefunden!",
                     MessageIcon::Error);
-        platform_exit(0);
+        platform_exit(EXIT_AFTER_ERROR);
     }
     const std::string label = member_label(fileName, member);
     ObjectModel file;

@@ -298,7 +298,7 @@ int track_load_profile(const std::string& baseName) {
     std::vector<u8> bytes;
     if (!file_read_all(EXTRACTED_FILE, bytes)) {
         message_box("FEHLER:", "Kein Streckenprofil gefunden", MessageIcon::None);
-        platform_exit(0);
+        platform_exit(EXIT_AFTER_ERROR);
     }
     archive_delete_extracted();
     const TrackParseResult result = track_parse_profile(bytes.data(), bytes.size());

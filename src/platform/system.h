@@ -15,6 +15,8 @@ bool platform_init();
 void platform_shutdown();
 // Ends the program through its normal exit: releases screen, sound and files, exit code.
 [[noreturn]] void platform_exit(int code);
+// The exit code after a fatal error has been shown; the player's own way out ends with 0.
+constexpr int EXIT_AFTER_ERROR = 1;
 // Cleanups run by platform_exit and platform_shutdown, last registered first, each once.
 void platform_at_exit(void (*cleanup)());
 

@@ -16,7 +16,7 @@ constexpr const char* WINDOW_TITLE = "BRISKO ";
 
 [[noreturn]] void fail(const char* title, const char* text, MessageIcon icon) {
     message_box(title, text, icon);
-    platform_exit(0);
+    platform_exit(EXIT_AFTER_ERROR);
 }
 
 void open_screen(const ScreenMode& mode) {

@@ -1,6 +1,7 @@
 #include "archive/archive_format.h"
 #include "archive/archive_writer.h"
 #include "archive_fixture.h"
+#include "platform/system.h"
 
 namespace brisko {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(ArchiveTest, CountZeroOrNegativeGivesAnEmptyDirectory) {
         EXPECT_TRUE(archiveEntries.empty());
         EXPECT_EQ(archiveState.fromFile, 1);
     }
-    EXPECT_EXIT(archive_extract("x.bmp"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_extract("x.bmp"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 zeb_warning("Datei <x.bmp> nicht in der Medienliste vorhanden!"));
 }
 
@@ -185,12 +186,12 @@ TEST_F(ArchiveTest, LooseDirectoryStandsInForAMissingArchive) {
 }
 
 TEST_F(ArchiveTest, FatalSetupErrorsShowTheirMessage) {
-    EXPECT_EXIT(archive_set_root("NoSuchDir"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_set_root("NoSuchDir"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 zeb_warning("root-verzeichniss ist ungültig!"));
-    EXPECT_EXIT(archive_open("title.zeb"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_open("title.zeb"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 zeb_warning("kein root-verzeichniss angegeben!"));
     archive_set_root("Data");
-    EXPECT_EXIT(archive_open("title.zeb"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_open("title.zeb"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 zeb_warning("Archiv <title.zeb> und Verzeichniss <title> nicht gefunden!"));
 }
 
@@ -205,11 +206,11 @@ TEST_F(ArchiveTest, WrongMagicIsAnUnknownFormat) {
         file.insert(file.end(), rest.begin(), rest.end());
         write("Data/bad.zeb", file);
         archive_set_root("Data");
-        EXPECT_EXIT(archive_open("bad.zeb"), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(archive_open("bad.zeb"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                     zeb_warning("unbekanntes Format <bad.zeb>!"));
     }
     write("Data/empty.zeb", {});
-    EXPECT_EXIT(archive_open("empty.zeb"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_open("empty.zeb"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 zeb_warning("unbekanntes Format <empty.zeb>!"));
 }
 
@@ -250,7 +251,7 @@ TEST_F(ArchiveTest, DamagedDirectoryIsFatalWithoutReadingOutsideTheFile) {
             EXPECT_TRUE(directory.entries.empty());
         }
         write("Data/bad.zeb", many);
-        EXPECT_EXIT(archive_open("bad.zeb"), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(archive_open("bad.zeb"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                     zeb_warning("Fehler beim entpacken von <bad.zeb>!"));
     }
 }
@@ -263,7 +264,7 @@ TEST_F(ArchiveTest, PackedMemberThatCannotBeUnpackedIsFatal) {
     const ArchiveEntry entry = archiveEntries[0];
     file[entry.offset + 8] = 'X'; // the block's signature
     write("Data/p.zeb", file);
-    EXPECT_EXIT({ archive_extract("a.txt"); }, ::testing::ExitedWithCode(0),
+    EXPECT_EXIT({ archive_extract("a.txt"); }, ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 zeb_warning("Fehler beim entpacken von <a.txt>!"));
 }
 
@@ -274,7 +275,7 @@ TEST_F(ArchiveTest, MemberCutOffAfterOpeningIsFatalOnExtraction) {
     auto file = read("Data/p.zeb");
     file.resize(file.size() - 10);
     write("Data/p.zeb", file);
-    EXPECT_EXIT(archive_extract("a.txt"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(archive_extract("a.txt"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 zeb_warning("Fehler beim entpacken von <a.txt>!"));
 }
 

@@ -1,6 +1,7 @@
 #include "archive/archive_writer.h"
 #include "archive_fixture.h"
 #include "common/image.h"
+#include "platform/system.h"
 
 namespace brisko {
 namespace {
@@ -164,8 +165,8 @@ TEST_P(MediaTest, LoadFailuresAreFatalWithTheirMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EXIT(media_load(c.kind, c.id, c.file, c.mode), ::testing::ExitedWithCode(0),
-                    zeb_warning(c.message));
+        EXPECT_EXIT(media_load(c.kind, c.id, c.file, c.mode),
+                    ::testing::ExitedWithCode(EXIT_AFTER_ERROR), zeb_warning(c.message));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "content/model.h"
 #include "content/model_file.h"
 #include "contentc/cars/car_content.h"
+#include "platform/system.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_F(CarsTest, CarLoadDataRefusesTruncatedFiles) {
     for (std::size_t keep : {std::size_t{0}, std::size_t{30}, full.size() - 1}) {
         SCOPED_TRACE(keep);
         write("Data/cardata/am-1.cpd", std::vector<u8>(full.begin(), full.begin() + keep));
-        EXPECT_EXIT(car_load_data("am-1"), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(car_load_data("am-1"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                     literal("Fehler: Autodaten <am-1.cpd>"));
     }
 }
@@ -521,7 +522,7 @@ TEST_F(CarsTest, CarWithoutLoadableWheelsHasNone) {
     EXPECT_EQ(model_find(carData.bodyModel)->attachmentCount, 0);
     std::filesystem::remove(path("Data/cardata/briskocar15_wheel.prc"));
     archive_open("cardata.zeb");
-    EXPECT_EXIT(car_load_models("briskocar15"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(car_load_models("briskocar15"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 literal("ZEB-Warnung: Datei <briskocar15_wheel.prc>"));
 }
 

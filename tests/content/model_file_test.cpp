@@ -2,6 +2,7 @@
 #include "content/car_data.h"
 #include "content/model.h"
 #include "content/model_file.h"
+#include "platform/system.h"
 
 #include "common/image.h"
 
@@ -165,11 +166,11 @@ TEST_F(ModelFileTest, ModelLoadRefusesDamagedFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write("zeb.temp", c.bytes);
-        EXPECT_EXIT(model_load("zeb.temp", "bad.prc"), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(model_load("zeb.temp", "bad.prc"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                     literal(std::string("Fehler: Objektdatei <bad.prc> ist besch\xe4") + "digt (" +
                             c.reason + ")!"));
     }
-    EXPECT_EXIT(model_load("missing.prc"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(model_load("missing.prc"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 literal("Fehler: Keine Autodaten an der angegebenen Position gefunden!"));
 }
 

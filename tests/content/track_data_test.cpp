@@ -1,5 +1,6 @@
 #include "content/track_data.h"
 #include "contentc/tracks/track_writer.h"
+#include "platform/system.h"
 
 #include "archive/archive_fixture.h"
 #include "archive/archive_writer.h"
@@ -220,11 +221,11 @@ TEST_F(TrackLoadTest, DamagedMembersEndTheGameNamingThem) {
     put({{"cut.rtc", cut},
          {"cut.tpd", {1, 2, 3}},
          {"one.tpd", tools::track_profile_write(straight_profile({{1, 2}}))}});
-    EXPECT_EXIT(track_load_file("cut.rtc"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(track_load_file("cut.rtc"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 testing::zeb_warning("Datei <cut.rtc> ist defekt!"));
-    EXPECT_EXIT(track_load_profile("cut"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(track_load_profile("cut"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 testing::zeb_warning("Datei <cut.tpd> ist defekt!"));
-    EXPECT_EXIT(track_load_profile("one"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(track_load_profile("one"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 testing::zeb_warning("Streckenprofil <one.tpd> hat keine Fahrlinie!"));
 }
 

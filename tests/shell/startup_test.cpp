@@ -131,13 +131,26 @@ TEST_F(Startup, WindowAsWideAsTheDesktopEndsWithTheWarning) {
     const u8 choice[2] = {0, 1}; // 800 x 600
     ASSERT_TRUE(file_write_all("config.dat", choice, 2));
     click(WINDOWED_X, BUTTONS_Y);
-    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                 "Kann kein Fenster mit den gleichen \\(oder höheren\\) Proportionen öffnen!");
 }
 
-TEST_F(Startup, NoDisplayEndsWithAMessageInsteadOfWaiting) {
+TEST_F(Startup, NoDisplayEndsWithAMessageAndAFailureStatusInsteadOfWaiting) {
     headless_set_display_available(false);
-    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(0), "Could not open a window!");
+    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
+                "Could not open a window!");
+}
+
+TEST_F(Startup, About60HzShowsItsSixLinesOnSeparateLines) {
+    click(205, 44); // "About 60Hz"
+    click(EXIT_X, BUTTONS_Y);
+    // Each carriage return of the text is a line break in the box; the blank line stays.
+    EXPECT_EXIT(program_run(), ::testing::ExitedWithCode(0),
+                "About 60Hz: If you choose the <Force 60Hz>-Mode, then the game will try to "
+                "switch the monitor's\nfrequency to 60Hz\\. [^\n]*, this is\nthe ideal setting "
+                "to allow the game to run smooth\\.\n\nIf you don't like 60Hz, [^\n]* 60 "
+                "FPS,\nbut the scrolling [^\n]* can drop\nsometimes \\(in this case try a lower "
+                "resolution\\)\\.\n\n");
 }
 
 TEST(ScreenModesCollect, KeepsOnly43ModesAt60HzUpTo1024Wide) {

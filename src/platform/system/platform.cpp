@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace brisko {
@@ -18,6 +19,23 @@ void run_cleanups() {
     for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) {
         (*it)();
     }
+}
+
+// The game's messages end their lines with a carriage return; message boxes break lines at
+// a line feed, so a CR, a CR LF pair and an LF each become one line feed.
+std::string message_lines(const char* text) {
+    std::string out;
+    for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+        if (*p == '\r') {
+            out.push_back('\n');
+            if (p[1] == '\n') {
+                ++p;
+            }
+        } else {
+            out.push_back(*p);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -54,7 +72,7 @@ void desktop_size(int& width, int& height) {
 }
 
 void message_box(const char* title, const char* text, MessageIcon icon) {
-    backend::message_box(title, text, static_cast<int>(icon));
+    backend::message_box(title, message_lines(text).c_str(), static_cast<int>(icon));
 }
 
 u32 tick_count() {
