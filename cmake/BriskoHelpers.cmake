@@ -10,9 +10,14 @@ function(brisko_add_library name)
     target_compile_options(${name} PRIVATE -ffp-contract=off)
 endfunction()
 
+# The environment of a test that runs the game itself: SDL's dummy drivers, so nothing waits
+# for a display or a sound card. GoogleTest binaries link the headless backend instead.
+set(BRISKO_GAME_TEST_ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+
 # brisko_add_test(NAME SOURCES ... [LIBS ...] [LOCK NAME]): a GoogleTest binary run by CTest,
 # linked with the headless backend so it never needs a display. Tests sharing a LOCK never run
-# at the same time (those that load the game's Data share the fixed "zeb.temp" beside it).
+# at the same time. Tests that load the built Data do so from a scratch directory of their own
+# (tools::scratch_dir_with_data), so they need no lock.
 function(brisko_add_test name)
     cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
     find_package(GTest REQUIRED)
@@ -25,9 +30,10 @@ function(brisko_add_test name)
     if(ARG_LOCK)
         set(lock_properties RESOURCE_LOCK ${ARG_LOCK})
     endif()
+    # The list of properties reaches set_tests_properties flattened, so a property whose value
+    # is a list (an environment of two variables) would misalign every pair after it.
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy"
-                                    ${lock_properties}
+                         PROPERTIES ${lock_properties}
                          DISCOVERY_TIMEOUT 60)
 endfunction()
 

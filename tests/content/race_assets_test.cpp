@@ -45,7 +45,7 @@ protected:
     static void load(int track, int car, int objects, int width = 640, int height = 480,
                      const std::function<void()>& edit = {}) {
         reset_all();
-        path_set_base(tools::program_dir());
+        path_set_base(tools::scratch_dir_with_data(tools::program_dir()));
         screen_open(width, height, 32, "test", false);
         screen_info_set(width, height, 32);
         settings.selectedTrack = static_cast<u8>(track);

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "common/canvas.h"
+#include "common/cli.h"
 #include "common/font.h"
 #include "content/catalogue.h"
 #include "content/track_data.h"
@@ -214,7 +215,8 @@ void draw_text(Image& image, const std::vector<std::string>& lines, int pixelSiz
 
 bool track_map_load(int index, const std::string& programDir) {
     headless_reset();
-    path_set_base(programDir);
+    // The catalogue writes a fresh records file when there is none: never beside the game.
+    path_set_base(scratch_dir_with_data(programDir));
     archive_reset();
     catalogue_build_tracks();
     if (index < 0 || static_cast<std::size_t>(index) >= trackList.size()) {

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "archive/media.h"
+#include "common/cli.h"
 #include "content/catalogue.h"
 #include "content/model.h"
 #include "content/race_assets.h"
@@ -64,7 +65,7 @@ void place(f32 x, f32 y, f32 z, f32 heading) {
 
 void track_scene_load(const TrackSceneOptions& o, const std::string& programDir) {
     headless_reset();
-    path_set_base(programDir);
+    path_set_base(scratch_dir_with_data(programDir));
     system_state_reset();
     settings_reset();
     controls_reset();

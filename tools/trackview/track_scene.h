@@ -25,7 +25,8 @@ struct TrackSceneLoadTimes {
 };
 extern TrackSceneLoadTimes trackSceneLoadTimes;
 
-// Opens a headless screen and loads everything; programDir holds "Data".
+// Opens a headless screen and loads everything; programDir holds "Data". The files a race
+// writes (the extracted member, the records file) go to the process's scratch directory.
 void track_scene_load(const TrackSceneOptions& options, const std::string& programDir);
 // The car on a start position, or on a driving-line point facing along the line.
 void track_scene_place_at_start(int startIndex);
