@@ -1,6 +1,7 @@
 // Frames along every track from the chase cameras: no pixel may stay uncovered between the
-// ground, road and scenery quads. The viewer clears the screen to black before each frame,
-// so a crack shows as a black pixel with covered pixels on both sides of it.
+// ground, road and scenery quads. Each frame starts on a screen cleared to the key colour,
+// which no visible texel has, so a crack shows as a key-coloured pixel with covered pixels
+// on both sides of it (the viewer's black would be confused with black texels).
 #include "common/cli.h"
 #include "platform/gfx.h"
 #include "trackview/track_scene.h"
@@ -17,11 +18,18 @@ constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 constexpr int PLACES_PER_LAP = 24;
 
+constexpr u32 CLEAR = 0xFF00FFu;
+
 bool uncovered(u32 pixel) {
-    return (pixel & 0xFFFFFFu) == 0;
+    return (pixel & 0xFFFFFFu) == CLEAR;
 }
 
-// Black pixels whose left and right, or upper and lower, neighbours are both covered.
+void frame() {
+    screen_clear(255, 0, 255);
+    tools::track_scene_draw();
+}
+
+// Uncovered pixels whose left and right, or upper and lower, neighbours are both covered.
 int count_cracks(const u32* pixels, int& firstX, int& firstY) {
     int cracks = 0;
     for (int y = 1; y + 1 < HEIGHT; ++y) {
@@ -63,8 +71,8 @@ TEST_P(SceneCracksTest, NoPixelStaysUncoveredAlongTheLap) {
         for (int k = 0; k < PLACES_PER_LAP; ++k) {
             const int path = k * length / PLACES_PER_LAP;
             tools::track_scene_place_on_path(path);
-            tools::track_scene_frame(); // measures the horizon
-            tools::track_scene_frame();
+            frame(); // measures the horizon
+            frame();
             int x = 0, y = 0;
             const int cracks = count_cracks(screen_pixels(), x, y);
             EXPECT_EQ(cracks, 0) << "camera " << camera << " at path " << path << ", the first at ("
