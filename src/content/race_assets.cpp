@@ -396,6 +396,9 @@ void race_load_assets() {
     raceState.hasHelicopter = 0;
     placedObjects.clear();
     objectChildModels = {};
+    // Each race starts the helicopter's flight afresh, so a race looks the same whatever ran
+    // before it.
+    helicopterState = {};
     const CarEntry& car = carList.at(settings.selectedCar);
     default_key_magenta();
     load_sounds(car);
