@@ -12,7 +12,11 @@ std::vector<ArchiveEntry> archiveEntries;
 
 namespace {
 
-constexpr const char* EXTRACTED_NAME = "zeb.temp";
+// Named per process so that two copies of the game started together never share it.
+const std::string& extracted_name() {
+    static const std::string name = "zeb.temp." + std::to_string(process_id());
+    return name;
+}
 
 std::string join(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
@@ -88,7 +92,7 @@ ArchiveReadResult archive_read_directory(const std::string& path, ArchiveDirecto
     const i64 size = file_size(path.c_str());
     directory.fileSize = size > 0 ? static_cast<u64>(size) : 0;
     const ArchiveReadResult result = read_header(file, directory);
-    file_close(file);
+    file_close_read(file);
     if (result != ArchiveReadResult::Ok) {
         directory.entries.clear();
     }
@@ -106,7 +110,7 @@ bool archive_read_at(const std::string& path, u32 offset, u32 count, u8* destina
     }
     const bool ok = file_seek(file, offset) &&
                     (count == 0 || file_read_block(file, destination, count) == count);
-    file_close(file);
+    file_close_read(file);
     return ok;
 }
 
@@ -198,7 +202,9 @@ void archive_extract(const std::string& memberName) {
     }
     const ArchiveEntry entry = *found;
     if (archiveState.fromFile == 0) {
-        if (!file_copy(archive_loose_path(entry).c_str(), EXTRACTED_NAME)) {
+        std::vector<u8> bytes;
+        if (!file_read_all(archive_loose_path(entry).c_str(), bytes) ||
+            !archive_write_temporary(extracted_name(), bytes.data(), bytes.size())) {
             unpack_failed(memberName);
         }
         return;
@@ -209,20 +215,20 @@ void archive_extract(const std::string& memberName) {
         unpack_failed(memberName);
     }
     if (archiveState.packed == 0) {
-        if (!archive_write_temporary(EXTRACTED_NAME, stored.data(), stored.size())) {
+        if (!archive_write_temporary(extracted_name(), stored.data(), stored.size())) {
             unpack_failed(memberName);
         }
         return;
     }
 
-    const std::string intermediate = join(archiveState.rootDirectory, EXTRACTED_NAME);
+    const std::string intermediate = join(archiveState.rootDirectory, extracted_name());
     bool ok = archive_write_temporary(intermediate, stored.data(), stored.size()) &&
               pack_open(intermediate);
     if (ok) {
         const u8* bytes = pack_read_next();
         const i32 length = pack_last_length();
         ok = bytes != nullptr &&
-             archive_write_temporary(EXTRACTED_NAME, bytes, static_cast<std::size_t>(length));
+             archive_write_temporary(extracted_name(), bytes, static_cast<std::size_t>(length));
     }
     pack_close();
     file_delete(intermediate.c_str());
@@ -232,17 +238,23 @@ void archive_extract(const std::string& memberName) {
 }
 
 bool archive_write_temporary(const std::string& path, const u8* data, std::size_t size) {
-    File* file = file_open_write(path.c_str());
+    // A leftover of this process under the name goes first; the new file is created
+    // exclusively, so nothing planted there in between is followed.
+    file_delete(path.c_str());
+    File* file = file_create_new(path.c_str());
     if (file == nullptr) {
         return false;
     }
     const bool written = size == 0 || file_write_block(file, data, size);
-    file_close(file);
-    return written;
+    return file_close(file) && written;
+}
+
+const char* archive_extracted_name() {
+    return extracted_name().c_str();
 }
 
 void archive_delete_extracted() {
-    file_delete(EXTRACTED_NAME);
+    file_delete(extracted_name().c_str());
 }
 
 std::string archive_file_path() {

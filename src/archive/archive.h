@@ -36,9 +36,11 @@ void archive_open(const std::string& archiveName);
 bool archive_has_member(const std::string& memberName);
 // The first entry in directory order whose name matches; nullptr when there is none.
 const ArchiveEntry* archive_find_member(const std::string& memberName);
-// Writes the member's bytes to "zeb.temp" in the program directory; fatal when it is
-// missing or cannot be read.
+// Writes the member's bytes to the extracted file (archive_extracted_name) in the program
+// directory; fatal when it is missing or cannot be read.
 void archive_extract(const std::string& memberName);
+// "zeb.temp" with this process's number: the file archive_extract writes.
+const char* archive_extracted_name();
 void archive_delete_extracted();
 // Writes a temporary file that is read back and deleted at once: no flush to the disk and no
 // rename, which a file meant to survive a crash would need. False on failure.

@@ -30,9 +30,14 @@ PackSlot slot;
 
 } // namespace
 
-void pack_close() {
+bool pack_close() {
+    bool ok = true;
     if (slot.file != nullptr) {
-        file_close(slot.file);
+        if (slot.mode == PackMode::Writing) {
+            ok = file_close(slot.file);
+        } else {
+            file_close_read(slot.file);
+        }
     }
     slot.file = nullptr;
     slot.mode = PackMode::Closed;
@@ -40,6 +45,7 @@ void pack_close() {
     slot.entry.reset();
     slot.lastLength = -1;
     slot.lastDamaged = false;
+    return ok;
 }
 
 bool pack_create(const std::string& fileName) {

@@ -26,6 +26,7 @@ const u8* pack_read_next();
 i32 pack_last_length();
 // True when the last pack_read_next gave none for a reason other than the end of the file.
 bool pack_last_damaged();
-void pack_close();
+// False when a pack being written did not reach its file completely.
+bool pack_close();
 
 } // namespace brisko

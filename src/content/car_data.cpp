@@ -19,7 +19,7 @@ void car_load_data(const std::string& carName) {
     archive_extract(member);
     std::vector<u8> bytes;
     // A member that cannot be opened keeps the previous car's values, its gear count too.
-    if (file_read_all("zeb.temp", bytes)) {
+    if (file_read_all(archive_extracted_name(), bytes)) {
         CarDataFile file;
         if (!car_data_read(bytes.data(), bytes.size(), file)) {
             const std::string text = "Autodaten <" + member +

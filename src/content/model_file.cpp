@@ -14,8 +14,6 @@
 namespace brisko {
 namespace {
 
-constexpr const char* TEMP_FILE = "zeb.temp";
-
 std::size_t g_sectionEnd = 0;
 // Reference -> media ID of the textures of the model loaded last, in file order.
 std::vector<std::pair<i16, i16>> g_lastTextures;
@@ -155,11 +153,11 @@ std::size_t model_section_end() {
 void car_load_models(const std::string& objectName) {
     const std::string member = objectName + ".prc";
     archive_extract(member);
-    const i16 body = model_load(TEMP_FILE, member.c_str());
+    const i16 body = model_load(archive_extracted_name(), member.c_str());
     const std::vector<std::pair<i16, i16>> bodyTextures = g_lastTextures;
 
     std::vector<u8> bytes;
-    if (!file_read_all(TEMP_FILE, bytes)) {
+    if (!file_read_all(archive_extracted_name(), bytes)) {
         object_fatal(member, "sie endet vorzeitig");
     }
     CarSection car;
@@ -177,14 +175,14 @@ void car_load_models(const std::string& objectName) {
     bytes.clear();
     if (!car.wheelMember.empty()) {
         archive_extract(car.wheelMember);
-        if (!file_read_all(TEMP_FILE, bytes)) {
+        if (!file_read_all(archive_extracted_name(), bytes)) {
             bytes.clear();
         }
     }
     if (!bytes.empty()) {
         i16 wheels[2] = {};
         for (i16& wheel : wheels) {
-            wheel = model_load(TEMP_FILE, car.wheelMember.c_str());
+            wheel = model_load(archive_extracted_name(), car.wheelMember.c_str());
             WheelSection section;
             const ObjectReadError wheelError =
                 wheel_section_read(bytes.data(), bytes.size(), g_sectionEnd, section);

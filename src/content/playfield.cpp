@@ -25,8 +25,6 @@ i16 panoramaFullWidth = 0;
 
 namespace {
 
-constexpr const char* EXTRACTED_FILE = "zeb.temp";
-
 constexpr int FINE = 10;   // points per side of the fine ring
 constexpr int MEDIUM = 10; // of the medium ring
 constexpr int COARSE = 14; // of the coarse ring
@@ -138,14 +136,14 @@ void panorama_load(const std::string& set) {
     const f32 s = screenInfo.ui_scale;
     for (int n = 1; n <= PANORAMA_PICTURE_COUNT; ++n) {
         archive_extract(set + "_part" + std::to_string(n) + ".jpg");
-        image_load(EXTRACTED_FILE);
+        image_load(archive_extracted_name());
         const int w = static_cast<int>(std::nearbyint(static_cast<f32>(image_width()) * s));
         const int h = static_cast<int>(std::nearbyint(static_cast<f32>(image_height()) * s));
         image_scale(w, h);
-        image_save_bmp(EXTRACTED_FILE);
+        image_save_bmp(archive_extracted_name());
         const i16 id = media_new_graphics_id(true, false);
         panoramaPictures[static_cast<std::size_t>(n - 1)] = id;
-        sprite_load(id, EXTRACTED_FILE, SpriteMode::Plain);
+        sprite_load(id, archive_extracted_name(), SpriteMode::Plain);
     }
     int w = 0;
     int h = 0;

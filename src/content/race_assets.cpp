@@ -28,7 +28,6 @@ HelicopterState helicopterState;
 
 namespace {
 
-constexpr const char* TEMP_FILE = "zeb.temp";
 constexpr f32 PI = std::numbers::pi_v<f32>;
 
 void default_key_magenta() {
@@ -250,7 +249,7 @@ const char* object_member(i16 type) {
 }
 
 i16 load_child(const std::string& member) {
-    const i16 child = model_load(TEMP_FILE, member.c_str());
+    const i16 child = model_load(archive_extracted_name(), member.c_str());
     model_setup(child, 12, 1, 0, 0, 0, 0, 0, 1);
     return child;
 }
@@ -286,10 +285,10 @@ void load_objects() {
         if (!shared && member != nullptr) {
             const bool helicopter = object.type == static_cast<i16>(PlacedObjectType::Helicopter);
             archive_extract(member);
-            const i16 model = model_load(TEMP_FILE, member);
+            const i16 model = model_load(archive_extracted_name(), member);
             model_setup(model, 12, 1, 0, 0, 0, 0, 1, helicopter ? 0 : 1);
             std::vector<u8> bytes;
-            file_read_all(TEMP_FILE, bytes);
+            file_read_all(archive_extracted_name(), bytes);
             ObjectSection section;
             object_section_read(bytes.data(), bytes.size(), model_section_end(), helicopter,
                                 section);

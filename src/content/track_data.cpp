@@ -97,8 +97,6 @@ void profile_thin(std::vector<WorkPoint>& points) {
     }
 }
 
-constexpr const char* EXTRACTED_FILE = "zeb.temp";
-
 [[noreturn]] void track_member_damaged(const std::string& member) {
     archive_fatal("Datei <" + member + "> ist defekt!");
 }
@@ -284,7 +282,7 @@ void track_load_file(const std::string& trackFile) {
     archive_open(TRACK_ARCHIVE);
     archive_extract(trackFile);
     std::vector<u8> bytes;
-    const bool read = file_read_all(EXTRACTED_FILE, bytes);
+    const bool read = file_read_all(archive_extracted_name(), bytes);
     archive_delete_extracted();
     if (!read || track_parse_file(bytes.data(), bytes.size()) != TrackParseResult::Ok) {
         track_member_damaged(trackFile);
@@ -296,7 +294,7 @@ int track_load_profile(const std::string& baseName) {
     archive_open(TRACK_ARCHIVE);
     archive_extract(member);
     std::vector<u8> bytes;
-    if (!file_read_all(EXTRACTED_FILE, bytes)) {
+    if (!file_read_all(archive_extracted_name(), bytes)) {
         message_box("FEHLER:", "Kein Streckenprofil gefunden", MessageIcon::None);
         platform_exit(EXIT_AFTER_ERROR);
     }

@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace brisko {
 
 namespace {
 
 constexpr const char* HEADER = "Brisko Configuration";
-constexpr const char* TEMP_SUFFIX = ".tmp";
 
 // The file stores the actions in an order of its own.
 constexpr std::array<Action, ACTION_COUNT> FILE_ORDER = {
@@ -57,6 +58,21 @@ void read_i16(File* f, i16& field) {
     file_read_i16(f, field);
 }
 
+// The file is built in memory and saved whole.
+struct ConfigBytes {
+    std::vector<u8> bytes;
+    void u8_(u8 v) { bytes.push_back(v); }
+    void i16_(i16 v) {
+        bytes.push_back(static_cast<u8>(v));
+        bytes.push_back(static_cast<u8>(static_cast<u16>(v) >> 8));
+    }
+    void line(const std::string& text) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back('\r');
+        bytes.push_back('\n');
+    }
+};
+
 } // namespace
 
 void controls_set_defaults() {
@@ -78,6 +94,12 @@ void config_set_defaults() {
 }
 
 int config_load() {
+    if (file_exists(CONFIG_FILE) && !file_is_regular(CONFIG_FILE)) {
+        std::fprintf(stderr, "%s is not a plain file: the default settings are used\n",
+                     CONFIG_FILE);
+        config_set_defaults();
+        return 0;
+    }
     File* f = file_open_read(CONFIG_FILE);
     if (f == nullptr) {
         config_set_defaults();
@@ -112,7 +134,7 @@ int config_load() {
     read_u8(f, settings.reverseMode);
     read_u8(f, settings.freeRun);
     read_u8(f, settings.manualGearbox);
-    file_close(f);
+    file_close_read(f);
 
     // A damaged file must not push values outside what the game can handle.
     systemState.force60Hz = clamp_flag(systemState.force60Hz);
@@ -129,42 +151,31 @@ int config_load() {
     return 1;
 }
 
-void config_save() {
-    // Written beside the real file and renamed over it, so that a crash mid-write keeps the
-    // previous settings.
-    const std::string temp = std::string(CONFIG_FILE) + TEMP_SUFFIX;
-    File* f = file_open_write(temp.c_str());
-    if (f == nullptr) {
-        return;
-    }
-    bool ok = file_write_line(f, HEADER);
-    ok = ok && file_write_u8(f, systemState.screenModeIndex);
-    ok = ok && file_write_u8(f, systemState.force60Hz);
-    ok = ok && file_write_i16(f, settings.musicVolume);
-    ok = ok && file_write_i16(f, settings.soundVolume);
+bool config_save() {
+    ConfigBytes out;
+    out.line(HEADER);
+    out.u8_(systemState.screenModeIndex);
+    out.u8_(systemState.force60Hz);
+    out.i16_(settings.musicVolume);
+    out.i16_(settings.soundVolume);
     for (Action a : FILE_ORDER) {
-        ok = ok && file_write_i16(f, controls[a].key);
+        out.i16_(controls[a].key);
     }
     for (Action a : FILE_ORDER) {
-        ok = ok && file_write_i16(f, controls[a].joyButton);
+        out.i16_(controls[a].joyButton);
     }
-    ok = ok && file_write_u8(f, settings.repeatMode);
-    ok = ok && file_write_u8(f, settings.spectrumMode);
-    ok = ok && file_write_u8(f, settings.driveIndex);
-    ok = ok && file_write_line(f, settings.browserLocation);
-    ok = ok && file_write_u8(f, settings.bilinear);
-    ok = ok && file_write_u8(f, settings.scenerySwitch1);
-    ok = ok && file_write_u8(f, settings.show3dObjects);
-    ok = ok && file_write_u8(f, settings.viewDistance);
-    ok = ok && file_write_u8(f, settings.reverseMode);
-    ok = ok && file_write_u8(f, settings.freeRun);
-    ok = ok && file_write_u8(f, settings.manualGearbox);
-    file_close(f);
-    if (ok) {
-        file_rename(temp.c_str(), CONFIG_FILE);
-    } else {
-        file_delete(temp.c_str());
-    }
+    out.u8_(settings.repeatMode);
+    out.u8_(settings.spectrumMode);
+    out.u8_(settings.driveIndex);
+    out.line(settings.browserLocation);
+    out.u8_(settings.bilinear);
+    out.u8_(settings.scenerySwitch1);
+    out.u8_(settings.show3dObjects);
+    out.u8_(settings.viewDistance);
+    out.u8_(settings.reverseMode);
+    out.u8_(settings.freeRun);
+    out.u8_(settings.manualGearbox);
+    return file_write_all(CONFIG_FILE, out.bytes.data(), out.bytes.size());
 }
 
 } // namespace brisko

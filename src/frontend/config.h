@@ -9,8 +9,9 @@ constexpr const char* CONFIG_FILE = "brisko.cfg";
 
 // 1 when the file was read, 0 when the defaults were set (and written).
 int config_load();
-// Writes the whole file; never leaves a half-written file behind.
-void config_save();
+// Writes the whole file through the crash-safe save; false when that failed, and the old
+// file is then as it was.
+bool config_save();
 // The default keys and joystick buttons into the control table.
 void controls_set_defaults();
 // Every setting of the file back to its default (the controls included).

@@ -74,6 +74,8 @@ void sprite_set_default_key_colour(u8 r, u8 g, u8 b);
 bool sprite_size(i16 slot, int& width, int& height);
 void sprite_free(i16 slot);
 bool sprite_save_bmp(i16 slot, const char* fileName);
+// The same into a file that must not exist yet; an existing one is left alone (Exists).
+SaveResult sprite_save_bmp_new(i16 slot, const char* fileName);
 // Pixels of a sprite (XRGB8888), for tools and tests; nullptr when the slot is empty.
 const u32* sprite_pixels(i16 slot);
 

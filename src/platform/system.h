@@ -70,9 +70,15 @@ void memory_reset(); // frees every block
 // Files. Relative names resolve against the program's directory. -------------------------
 struct File;
 File* file_open_read(const char* name);
+// Writing never follows a link planted under the name.
 File* file_open_write(const char* name);  // created or emptied
 File* file_open_update(const char* name); // read and write, created when missing
-void file_close(File* file);
+File* file_create_new(const char* name);  // for writing; fails when the name exists
+// False when data written through the file did not all reach it (a full disk shows here,
+// when the buffer is flushed).
+[[nodiscard]] bool file_close(File* file);
+// Closes a file that was only read.
+void file_close_read(File* file);
 // Reads return false at the end of the file or on error and then leave `value` unchanged.
 bool file_read_u8(File* file, u8& value);
 bool file_read_i16(File* file, i16& value);
@@ -100,7 +106,17 @@ bool file_copy(const char* from, const char* to);
 bool file_delete(const char* name);
 bool file_rename(const char* from, const char* to); // replaces `to` atomically
 bool file_read_all(const char* name, std::vector<u8>& bytes);
-bool file_write_all(const char* name, const u8* data, std::size_t size); // temp file + rename
+// True when the name is a plain file, not a link, a directory or anything else.
+bool file_is_regular(const char* name);
+
+// The one way the game saves a file: the bytes go to a new sibling temporary file, every
+// write, the flush and the close are checked and the file is synced before it is renamed
+// over the old one (whose directory is synced after). On any failure the old file stays as it
+// was, the temporary is removed, a line on stderr says what failed, and the result is false.
+// A name that exists as something other than a plain file (a directory, a link) is refused.
+bool file_write_all(const char* name, const u8* data, std::size_t size);
+// The same for a file that must not exist yet: an existing one is never replaced (Exists).
+SaveResult file_write_new(const char* name, const u8* data, std::size_t size);
 
 struct DirEntry {
     std::string name;
@@ -114,6 +130,8 @@ bool dir_list(const char* directory, std::vector<DirEntry>& entries);
 std::string path_base();
 void path_set_base(const std::string& directory);
 std::string path_resolve(const char* name);
+// This process's number, for names that two copies of the game must not share.
+u32 process_id();
 
 // Windows and messages. ------------------------------------------------------------------
 void desktop_size(int& width, int& height);

@@ -15,4 +15,7 @@ using i64 = std::int64_t;
 using f32 = float;
 using f64 = double;
 
+// What a save that must not replace an existing file did.
+enum class SaveResult : u8 { Saved, Exists, Failed };
+
 } // namespace brisko

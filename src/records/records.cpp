@@ -1,11 +1,13 @@
 #include "records/records.h"
 
+#include "archive/archive_format.h"
 #include "archive/pack.h"
 #include "platform/system.h"
 #include "state/race_time.h"
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -16,16 +18,9 @@ RecordEntry bestLap;
 namespace {
 
 constexpr const char* DEFAULT_RECORDS_FILE = "brisko.rec";
-constexpr const char* DEFAULT_RECORDS_TEMP = "records.tmp";
+constexpr const char* RECORDS_STALE_TEMP = "records.tmp";
 
-struct RecordsFiles {
-    std::string file = DEFAULT_RECORDS_FILE;
-    std::string temp = DEFAULT_RECORDS_TEMP;
-    // The new pack is written here and renamed over the records file, so a crash in the
-    // middle of a save leaves the previous records intact.
-    std::string fresh = std::string(DEFAULT_RECORDS_FILE) + ".new";
-};
-RecordsFiles g_files;
+std::string g_file = DEFAULT_RECORDS_FILE; // empty: no file is kept
 static_assert(std::bit_cast<u32>(RecordEntry{}.averageSpeed) == 0x42C80083u,
               "the default speed must keep the bits of files written before");
 
@@ -55,65 +50,51 @@ void put_f32(u8* bytes, f32 value) {
     }
 }
 
-u32 get_u32(const u8* bytes) {
-    return static_cast<u32>(bytes[0]) | (static_cast<u32>(bytes[1]) << 8) |
-           (static_cast<u32>(bytes[2]) << 16) | (static_cast<u32>(bytes[3]) << 24);
-}
-
-void records_delete_temp() {
-    file_delete(g_files.temp.c_str());
-}
-
-// A "records.tmp" left by a crash is never trusted: the table always comes from the pack.
-void records_unpack() {
-    records_delete_temp();
-    if (!pack_open(g_files.file.c_str())) {
-        return;
-    }
-    File* temp = file_open_write(g_files.temp.c_str());
-    const u8* entry = pack_read_next();
-    const i32 length = pack_last_length();
-    if (temp != nullptr) {
-        if (entry != nullptr && length > 0) {
-            file_write_block(temp, entry, static_cast<std::size_t>(length));
-        }
-        file_close(temp);
-    }
-    pack_close();
-}
-
-void records_pack() {
-    if (!pack_create(g_files.fresh.c_str())) {
-        return;
-    }
-    const bool added = pack_add_file(g_files.temp.c_str(), 0);
-    pack_close();
-    if (!added || !file_rename(g_files.fresh.c_str(), g_files.file.c_str())) {
-        file_delete(g_files.fresh.c_str());
+// "records.tmp" was the working copy of older versions; one left by a crash is never trusted.
+void records_delete_stale_temp() {
+    if (g_file == DEFAULT_RECORDS_FILE) {
+        file_delete(RECORDS_STALE_TEMP);
     }
 }
 
-bool temp_table_valid() {
-    if (file_size(g_files.temp.c_str()) != table_size()) {
-        return false;
+std::vector<u8> default_table() {
+    std::vector<u8> table(static_cast<std::size_t>(table_size()));
+    for (std::size_t at = 0; at < table.size(); at += RECORD_ENTRY_SIZE) {
+        record_encode(default_entry(), table.data() + at);
     }
+    return table;
+}
+
+// The stored table when it is valid; empty when the file is missing, damaged, of the wrong
+// size or not a plain file.
+std::vector<u8> read_table() {
     std::vector<u8> table;
-    return file_read_all(g_files.temp.c_str(), table) && records_table_valid(table, trackCount);
+    if (!file_exists(g_file.c_str())) {
+        return table;
+    }
+    if (!file_is_regular(g_file.c_str())) {
+        std::fprintf(stderr, "%s is not a plain file: the default records are used\n",
+                     g_file.c_str());
+        return table;
+    }
+    if (pack_open(g_file)) {
+        const u8* entry = pack_read_next();
+        const i32 length = pack_last_length();
+        if (entry != nullptr && length == table_size()) {
+            table.assign(entry, entry + length);
+        }
+    }
+    pack_close();
+    if (!records_table_valid(table, trackCount)) {
+        table.clear();
+    }
+    return table;
 }
 
-bool write_default_table() {
-    File* temp = file_open_write(g_files.temp.c_str());
-    if (temp == nullptr) {
-        return false;
-    }
-    u8 bytes[RECORD_ENTRY_SIZE];
-    record_encode(default_entry(), bytes);
-    bool ok = true;
-    for (int i = 0; i < 2 * trackCount; ++i) {
-        ok = file_write_block(temp, bytes, sizeof bytes) && ok;
-    }
-    file_close(temp);
-    return ok;
+bool write_table(const std::vector<u8>& table) {
+    std::vector<u8> bytes;
+    pack_entry_encode(table.data(), table.size(), 0, bytes);
+    return file_write_all(g_file.c_str(), bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -127,76 +108,46 @@ int records_track_count() {
 }
 
 void records_set_file(const std::string& name) {
-    g_files.file = name;
-    g_files.temp = name == DEFAULT_RECORDS_FILE ? DEFAULT_RECORDS_TEMP : name + ".tmp";
-    g_files.fresh = name + ".new";
+    g_file = name;
 }
 
 void records_load(i8 track, i8 direction) {
-    if (g_files.file.empty()) {
+    if (g_file.empty()) {
         bestLap = default_entry();
         race_time_reset();
         return;
     }
-    records_unpack();
-    // A table of the wrong size or with an entry out of range is not ours to repair.
-    if (!temp_table_valid()) {
-        records_delete_temp();
+    records_delete_stale_temp();
+    std::vector<u8> table = read_table();
+    if (table.empty()) {
+        // A table of the wrong size or with an entry out of range is not ours to repair.
+        table = default_table();
+        write_table(table);
     }
-    File* temp = file_open_read(g_files.temp.c_str());
-    if (temp == nullptr) {
-        if (write_default_table()) {
-            records_pack();
-        }
-    } else {
-        file_close(temp);
-    }
-
-    // Without a readable table (no write access) the lap to beat is the default one.
     bestLap = default_entry();
-    temp = file_open_read(g_files.temp.c_str());
-    if (temp != nullptr) {
-        u8 bytes[RECORD_ENTRY_SIZE];
-        if (entry_in_table(track, direction) && file_seek(temp, entry_position(track, direction)) &&
-            file_read_block(temp, bytes, sizeof bytes) == sizeof bytes) {
-            bestLap = record_decode(bytes);
-        }
-        file_close(temp);
+    if (entry_in_table(track, direction)) {
+        bestLap = record_decode(table.data() + entry_position(track, direction));
     }
 
     race_time_reset();
-    records_delete_temp();
 }
 
-void records_save(i8 track, i8 direction) {
-    if (g_files.file.empty()) {
-        return;
+bool records_save(i8 track, i8 direction) {
+    if (g_file.empty()) {
+        return true;
     }
-    records_unpack();
+    records_delete_stale_temp();
     if (!entry_in_table(track, direction)) {
-        records_delete_temp();
-        return;
+        return false;
     }
     // Without a valid table there is nothing to keep; start from defaults so the new lap is
     // not written into a file that the next load would throw away.
-    if (!temp_table_valid() && !write_default_table()) {
-        records_delete_temp();
-        return;
+    std::vector<u8> table = read_table();
+    if (table.empty()) {
+        table = default_table();
     }
-    File* temp = file_open_update(g_files.temp.c_str());
-    if (temp == nullptr) {
-        records_delete_temp();
-        return;
-    }
-    u8 bytes[RECORD_ENTRY_SIZE];
-    record_encode(bestLap, bytes);
-    const bool written = file_seek(temp, entry_position(track, direction)) &&
-                         file_write_block(temp, bytes, sizeof bytes);
-    file_close(temp);
-    if (written) {
-        records_pack();
-    }
-    records_delete_temp();
+    record_encode(bestLap, table.data() + entry_position(track, direction));
+    return write_table(table);
 }
 
 f64 record_total_ms(const RecordEntry& entry) {

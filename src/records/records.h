@@ -1,8 +1,8 @@
 #pragma once
 
 // The local records file "brisko.rec": a one-entry pack holding the records table, the best
-// lap of every track in both directions. It is edited through the plain copy "records.tmp",
-// which exists only during one load or save.
+// lap of every track in both directions. It is edited in memory and saved whole through the
+// crash-safe save, so a failed save leaves the previous file as it was.
 
 #include "platform/types.h"
 
@@ -34,16 +34,16 @@ extern RecordEntry bestLap;
 void records_set_track_count(int count);
 int records_track_count();
 
-// The records file ("brisko.rec" at start; another name keeps its work file beside it as
-// name + ".tmp"). An empty name keeps no file: loads give the default entry, saves write
-// nothing.
+// The records file ("brisko.rec" at start). An empty name keeps no file: loads give the
+// default entry, saves write nothing.
 void records_set_file(const std::string& name);
 
 // Makes sure a valid table exists (a fresh default table otherwise), copies the entry of
 // (track, direction) into bestLap and resets the race clocks. Never fails visibly.
 void records_load(i8 track, i8 direction);
-// Writes bestLap into the entry of (track, direction).
-void records_save(i8 track, i8 direction);
+// Writes bestLap into the entry of (track, direction); false when the file could not be
+// saved (it then keeps its previous contents).
+bool records_save(i8 track, i8 direction);
 
 // Lap time in milliseconds, as the unlock thresholds compare it.
 f64 record_total_ms(const RecordEntry& entry);

@@ -144,17 +144,22 @@ std::string screenshot_name(int n) {
     return std::string("screenshot") + digits + ".bmp";
 }
 
+namespace {
+
+constexpr int SCREENSHOT_LIMIT = 100000;
+
+} // namespace
+
 void screenshot_save() {
     const i16 slot = media_new_graphics_id(false, false);
     sprite_grab(slot, 0, 0, screenInfo.width, screenInfo.height);
-    for (int n = 0;; ++n) {
-        const std::string name = screenshot_name(n);
-        File* existing = file_open_read(name.c_str());
-        if (existing == nullptr) {
-            sprite_save_bmp(slot, name.c_str());
+    // Each number is taken by creating its file exclusively, so an existing picture is never
+    // overwritten, even by a second copy of the game saving at the same moment.
+    for (int n = 0; n < SCREENSHOT_LIMIT; ++n) {
+        const SaveResult result = sprite_save_bmp_new(slot, screenshot_name(n).c_str());
+        if (result != SaveResult::Exists) {
             break;
         }
-        file_close(existing);
     }
     sprite_free(slot);
 }

@@ -41,13 +41,13 @@ bool usable(const DisplayMode& m) {
            (w - h) * 4 == w;
 }
 
-void write_choice(bool force60, int modeIndex) {
+} // namespace
+
+bool display_choice_save(bool force60, int modeIndex) {
     const std::array<u8, 2> bytes = {static_cast<u8>(force60 ? 1 : 0),
                                      static_cast<u8>(modeIndex < 0 ? 0 : modeIndex)};
-    file_write_all(DISPLAY_CHOICE_FILE, bytes.data(), bytes.size());
+    return file_write_all(DISPLAY_CHOICE_FILE, bytes.data(), bytes.size());
 }
-
-} // namespace
 
 void screen_modes_collect(const std::vector<DisplayMode>& reported) {
     screenModes.clear();
@@ -118,7 +118,7 @@ void display_setup() {
             platform_exit(0);
         }
         if (ev.control == list || ev.control == force60) {
-            write_choice(dialog_checkbox_checked(force60), dialog_dropdown_selected(list));
+            display_choice_save(dialog_checkbox_checked(force60), dialog_dropdown_selected(list));
         } else if (ev.control == about) {
             message_box("About 60Hz", ABOUT_60HZ_TEXT, MessageIcon::Information);
         } else if (ev.control == fullscreen) {

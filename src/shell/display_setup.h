@@ -29,6 +29,9 @@ void screen_modes_collect(const std::vector<DisplayMode>& reported);
 void screen_modes_collect();
 void screen_modes_reset();
 
+// Writes "config.dat"; false when the save failed (the old file is then as it was).
+bool display_choice_save(bool force60, int modeIndex);
+
 // The drop-down entry of a mode, e.g. "800*600 Pixel | 32 Bpp".
 std::string screen_mode_label(const ScreenMode& mode);
 

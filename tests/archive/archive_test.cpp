@@ -29,9 +29,9 @@ protected:
     // Opens `name` in Data and extracts `member` as the game does; the bytes of "zeb.temp".
     std::vector<u8> extract(const std::string& member) {
         archive_extract(member);
-        auto bytes = read("zeb.temp");
+        auto bytes = read(archive_extracted_name());
         archive_delete_extracted();
-        EXPECT_FALSE(exists("zeb.temp"));
+        EXPECT_FALSE(exists(archive_extracted_name()));
         return bytes;
     }
 };
@@ -64,7 +64,8 @@ TEST_P(ArchiveLayout, ExtractsEveryMemberByteForByte) {
         EXPECT_EQ(archiveEntries[i].name, members[i].name);
         EXPECT_EQ(archiveEntries[i].size, members[i].bytes.size());
         EXPECT_EQ(extract(members[i].name), members[i].bytes);
-        EXPECT_FALSE(exists("Data/zeb.temp")); // the intermediate file is gone again
+        EXPECT_FALSE(exists(std::string("Data/") +
+                            archive_extracted_name())); // the intermediate file is gone again
     }
 }
 

@@ -123,7 +123,7 @@ TEST_F(CarsTest, CarLoadDataSetsGearboxAndResetsBrakeLight) {
     settings.manualGearbox = 0;
     car_load_data("dg-1");
     EXPECT_EQ(carData.automatic, 1);
-    EXPECT_FALSE(exists("zeb.temp"));
+    EXPECT_FALSE(exists(archive_extracted_name()));
 }
 
 TEST_F(CarsTest, CarLoadDataRefusesTruncatedFiles) {
@@ -469,8 +469,8 @@ TEST_F(CarsTest, TrackObjectsLoadWithTheirChildrenAndStandUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         archive_extract(c.file);
-        const i16 m = model_load("zeb.temp", c.file);
-        const std::vector<u8> bytes = read("zeb.temp");
+        const i16 m = model_load(archive_extracted_name(), c.file);
+        const std::vector<u8> bytes = read(archive_extracted_name());
         ObjectSection section;
         ASSERT_EQ(
             object_section_read(bytes.data(), bytes.size(), model_section_end(), c.second, section),
@@ -478,7 +478,7 @@ TEST_F(CarsTest, TrackObjectsLoadWithTheirChildrenAndStandUp) {
         EXPECT_EQ(section.childMember, c.child);
         EXPECT_EQ(section.hasSecond, c.second);
         archive_extract(section.childMember);
-        const i16 child = model_load("zeb.temp", c.child);
+        const i16 child = model_load(archive_extracted_name(), c.child);
         EXPECT_GT(model_find(child)->faceCount, 3);
         model_attach(m, child, section.child[0], section.child[1], section.child[2], 0, 0, 0);
         model_rotate(m, 0.0f, pi, pi, ModelBuffer::Loaded, ModelBuffer::View);

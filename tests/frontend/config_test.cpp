@@ -179,16 +179,5 @@ TEST_F(ConfigFile, RandomBytesOfAnyLengthLoadWithinRange) {
     }
 }
 
-TEST_F(ConfigFile, FailedWriteKeepsThePreviousFile) {
-    config_set_defaults();
-    config_save();
-    const std::vector<u8> before = read_file();
-    // A directory where the temporary file should go makes the write fail.
-    std::filesystem::create_directories(dir_ / "brisko.cfg.tmp");
-    settings.musicVolume = 5;
-    config_save();
-    EXPECT_EQ(read_file(), before);
-}
-
 } // namespace
 } // namespace brisko

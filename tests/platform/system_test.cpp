@@ -61,7 +61,7 @@ TEST_F(FileWrite, WidthsAreLittleEndianAndReadBack) {
     EXPECT_TRUE(file_write_u32(out, 0xDEADBEEF));
     EXPECT_TRUE(file_write_f32(out, 1.5f));
     EXPECT_TRUE(file_write_block(out, "xy", 2));
-    file_close(out);
+    EXPECT_TRUE(file_close(out));
 
     const std::vector<u8> expected = {0xAB, 0xFE, 0xFF, 0xEB, 0x32, 0xA4, 0xF8, 0xEF, 0xBE,
                                       0xAD, 0xDE, 0x00, 0x00, 0xC0, 0x3F, 'x',  'y'};
@@ -82,7 +82,7 @@ TEST_F(FileWrite, WidthsAreLittleEndianAndReadBack) {
     EXPECT_TRUE(file_read_f32(in, e));
     EXPECT_EQ(file_read_block(in, block, 3), 2u);
     EXPECT_TRUE(file_at_end(in));
-    file_close(in);
+    file_close_read(in);
     EXPECT_EQ(a, 0xAB);
     EXPECT_EQ(b, -2);
     EXPECT_EQ(c, -123456789);
@@ -125,7 +125,7 @@ TEST_F(FileRead, ShortReadAtEndLeavesValueUnchanged) {
             EXPECT_EQ(real, 7.5f);
         }
         EXPECT_FALSE(ok);
-        file_close(in);
+        file_close_read(in);
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(FileRead, MissingFileAndNullHandleFail) {
     EXPECT_FALSE(file_read_u8(nullptr, value));
     EXPECT_EQ(value, 5);
     EXPECT_FALSE(file_write_u8(nullptr, 1));
-    file_close(nullptr);
+    EXPECT_FALSE(file_close(nullptr));
 }
 
 TEST_F(FileReadLine, EndsAtNulLfAndCrSwallowingOneByte) {
@@ -171,7 +171,7 @@ TEST_F(FileReadLine, EndsAtNulLfAndCrSwallowingOneByte) {
         line = "kept";
         EXPECT_FALSE(file_read_line(in, line));
         EXPECT_EQ(line, "kept");
-        file_close(in);
+        file_close_read(in);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(FileWrite, LinesEndInCrLf) {
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(file_write_line(out, "one"));
     EXPECT_TRUE(file_write_line(out, ""));
-    file_close(out);
+    EXPECT_TRUE(file_close(out));
     const std::vector<u8> expected = {'o', 'n', 'e', '\r', '\n', '\r', '\n'};
     EXPECT_EQ(read_bytes("lines.txt"), expected);
 }
@@ -197,12 +197,12 @@ TEST_F(FileWrite, UpdateModeReadsThenWritesInPlace) {
     EXPECT_TRUE(file_seek(file, 0));
     EXPECT_TRUE(file_write_u8(file, 7));
     EXPECT_EQ(file_tell(file), 1);
-    file_close(file);
+    EXPECT_TRUE(file_close(file));
     EXPECT_EQ(read_bytes("update.bin"), (std::vector<u8>{7, 9, 3, 4}));
 
     File* created = file_open_update("new.bin");
     ASSERT_NE(created, nullptr);
-    file_close(created);
+    EXPECT_TRUE(file_close(created));
     EXPECT_EQ(file_size("new.bin"), 0);
 }
 

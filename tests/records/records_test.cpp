@@ -243,17 +243,6 @@ TEST_F(RecordsTest, AStaleTemporaryCopyIsNeverTrusted) {
     expect_only_records_file();
 }
 
-TEST_F(RecordsTest, SaveKeepsTheOldFileWhenTheNewPackCannotBeMade) {
-    records_load(0, 0);
-    const auto before = read("brisko.rec");
-    // A directory in the way of the temporary pack name.
-    std::filesystem::create_directories(path("brisko.rec.new"));
-    bestLap = lap(1, 1, 1.0f, 5);
-    records_save(0, 0);
-    EXPECT_EQ(read("brisko.rec"), before);
-    EXPECT_FALSE(exists("records.tmp"));
-}
-
 TEST_F(RecordsTest, SaveWithoutAValidTableStartsFromDefaults) {
     write("brisko.rec", sample_bytes(10));
     bestLap = lap(1, 20, 0.0f, 8);

@@ -135,7 +135,7 @@ protected:
     std::vector<std::string> real_shots() const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-            if (e.file_size() > 1) {
+            if (!e.is_symlink() && e.file_size() > 1) {
                 names.push_back(e.path().filename().string());
             }
         }
@@ -164,6 +164,14 @@ TEST_F(ScreenshotTest, TakesTheFirstFreeNumber) {
         screenshot_save();
         EXPECT_EQ(real_shots(), std::vector<std::string>{c.expected});
     }
+}
+
+TEST_F(ScreenshotTest, ALinkPlantedUnderTheNextNameIsSkippedNeverFollowed) {
+    std::filesystem::create_symlink(dir_ / "victim.bmp", dir_ / screenshot_name(0));
+    screenshot_save();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "victim.bmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / screenshot_name(0)));
+    EXPECT_EQ(real_shots(), std::vector<std::string>{"screenshot001.bmp"});
 }
 
 TEST_F(ScreenshotTest, AfterNineHundredNinetyNineComesAFourDigitNumber) {

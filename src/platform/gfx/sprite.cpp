@@ -281,6 +281,16 @@ bool sprite_save_bmp(i16 slot, const char* fileName) {
     return file_write_all(fileName, bytes.data(), bytes.size());
 }
 
+SaveResult sprite_save_bmp_new(i16 slot, const char* fileName) {
+    const gfx::Sprite* sprite = gfx::sprite_get(slot);
+    if (sprite == nullptr || fileName == nullptr) {
+        return SaveResult::Failed;
+    }
+    const std::vector<u8> bytes =
+        picture_encode_bmp(sprite->pixels.data(), sprite->width, sprite->height);
+    return file_write_new(fileName, bytes.data(), bytes.size());
+}
+
 const u32* sprite_pixels(i16 slot) {
     const gfx::Sprite* sprite = gfx::sprite_get(slot);
     return sprite != nullptr ? sprite->pixels.data() : nullptr;

@@ -56,6 +56,7 @@ void headless_reset() {
     HeadlessState& s = state();
     s = HeadlessState{};
     s.modes = {{640, 480, 32, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}};
+    headless_file_fault(FileFault::None);
 }
 
 void headless_queue_event(const backend::Event& event) {

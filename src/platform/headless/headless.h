@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,12 @@ const std::vector<std::string>& headless_call_log();
 void headless_clear_call_log();
 
 void headless_set_program_dir(const std::string& directory);
+
+// Saves ------------------------------------------------------------------------------------
+// One armed fault on the save path's system calls, as a full or failing disk shows them:
+// writes stop with ENOSPC once `afterBytes` bytes went through, the others fail with EIO.
+// headless_reset disarms it.
+enum class FileFault : u8 { None, Write, Fsync, Close, Rename };
+void headless_file_fault(FileFault fault, std::size_t afterBytes = 0);
 
 } // namespace brisko

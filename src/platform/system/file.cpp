@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace brisko {
 
 struct File {
     std::FILE* handle = nullptr;
     // C streams opened for update need a seek between reading and writing.
     enum class Op : u8 { None, Read, Write } lastOp = Op::None;
+    bool wrote = false;
 };
 
 namespace {
@@ -28,6 +32,22 @@ File* file_wrap(std::FILE* handle) {
         return nullptr;
     }
     return new File{handle};
+}
+
+// Opened by descriptor so that a link planted under the name is never followed.
+File* open_for_writing(const char* name, int flags, const char* mode) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const int fd = ::open(path_resolve(name).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* handle = ::fdopen(fd, mode);
+    if (handle == nullptr) {
+        ::close(fd);
+    }
+    return file_wrap(handle);
 }
 
 // Reads exactly N bytes or nothing usable: a short read leaves the caller's value alone.
@@ -62,6 +82,7 @@ template <typename T> bool write_le(File* file, T value) {
         return false;
     }
     switch_to(file, File::Op::Write);
+    file->wrote = true;
     const auto bits = static_cast<std::make_unsigned_t<T>>(value);
     u8 bytes[sizeof(T)];
     for (std::size_t i = 0; i < sizeof(T); ++i) {
@@ -80,25 +101,29 @@ File* file_open_read(const char* name) {
 }
 
 File* file_open_write(const char* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    return file_wrap(std::fopen(path_resolve(name).c_str(), "wb"));
+    return open_for_writing(name, O_WRONLY | O_CREAT | O_TRUNC, "wb");
+}
+
+File* file_create_new(const char* name) {
+    return open_for_writing(name, O_WRONLY | O_CREAT | O_EXCL, "wb");
 }
 
 File* file_open_update(const char* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    const std::string path = path_resolve(name);
-    std::FILE* handle = std::fopen(path.c_str(), "r+b");
-    if (handle == nullptr) {
-        handle = std::fopen(path.c_str(), "w+b");
-    }
-    return file_wrap(handle);
+    return open_for_writing(name, O_RDWR | O_CREAT, "r+b");
 }
 
-void file_close(File* file) {
+bool file_close(File* file) {
+    if (file == nullptr) {
+        return false;
+    }
+    // Buffered data reaches the file only now; a full disk reports here.
+    bool ok = !file->wrote || (std::fflush(file->handle) == 0 && std::ferror(file->handle) == 0);
+    ok = std::fclose(file->handle) == 0 && ok;
+    delete file;
+    return ok;
+}
+
+void file_close_read(File* file) {
     if (file != nullptr) {
         std::fclose(file->handle);
         delete file;
@@ -187,6 +212,7 @@ bool file_write_block(File* file, const void* buffer, std::size_t size) {
         return false;
     }
     switch_to(file, File::Op::Write);
+    file->wrote = true;
     return std::fwrite(buffer, 1, size, file->handle) == size;
 }
 

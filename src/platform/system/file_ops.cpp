@@ -2,30 +2,145 @@
 
 #include "platform/backend.h"
 #include "platform/system.h"
+#include "platform/system/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brisko {
+
+namespace file_io {
+namespace {
+
+ssize_t real_write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+const Calls REAL_CALLS = {real_write, ::fsync, ::close, std::rename, ::link};
+Calls g_calls = REAL_CALLS;
+
+} // namespace
+
+Calls& calls() {
+    return g_calls;
+}
+
+void calls_reset() {
+    g_calls = REAL_CALLS;
+}
+
+} // namespace file_io
+
 namespace {
 
 std::string g_base; // empty: the program's directory, asked for on first use
+unsigned g_tempCounter = 0;
 
 namespace fs = std::filesystem;
 
 bool write_fully(int fd, const u8* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = file_io::calls().write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
             return false;
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool save_failed(const std::string& path, const char* step) {
+    std::fprintf(stderr, "Could not save %s: %s failed (%s)\n", path.c_str(), step,
+                 std::strerror(errno));
+    return false;
+}
+
+std::string parent_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// After a rename the new name is durable only once its directory is synced.
+void sync_directory(const std::string& path) {
+    const int fd = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Only a plain file of ours may be replaced: never a directory, a link or a device.
+bool target_replaceable(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    return true;
+}
+
+// A sibling of a name no other process (or second copy of the game) uses, created
+// exclusively, so that nothing planted under it is followed or reused.
+int create_sibling(const std::string& path, std::string& temp) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(g_tempCounter++);
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Writes, syncs and closes the temporary; removes it on failure.
+bool write_sibling(const std::string& path, const u8* data, std::size_t size, std::string& temp) {
+    if (data == nullptr && size > 0) {
+        errno = EINVAL;
+        return save_failed(path, "writing");
+    }
+    const int fd = create_sibling(path, temp);
+    if (fd < 0) {
+        return save_failed(path, "creating the temporary file");
+    }
+    const char* failed = nullptr;
+    if (!write_fully(fd, data, size)) {
+        failed = "writing";
+    } else if (file_io::calls().fsync(fd) != 0) {
+        failed = "syncing";
+    }
+    const int savedErrno = errno;
+    if (file_io::calls().close(fd) != 0 && failed == nullptr) {
+        failed = "closing";
+    } else {
+        errno = savedErrno;
+    }
+    if (failed != nullptr) {
+        const int reason = errno;
+        ::unlink(temp.c_str());
+        errno = reason;
+        return save_failed(path, failed);
     }
     return true;
 }
@@ -112,25 +227,58 @@ bool file_read_all(const char* name, std::vector<u8>& bytes) {
     return ok;
 }
 
+u32 process_id() {
+    return static_cast<u32>(::getpid());
+}
+
+bool file_is_regular(const char* name) {
+    struct stat info {};
+    return ::lstat(path_resolve(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool file_write_all(const char* name, const u8* data, std::size_t size) {
-    if (data == nullptr && size > 0) {
-        return false;
-    }
-    // A crash or full disk mid-write must never leave a half-written file behind: write a
-    // sibling, flush it to the disk, then rename it over the old one.
     const std::string path = path_resolve(name);
-    const std::string temp = path + ".tmp~";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    if (!target_replaceable(path)) {
+        return save_failed(path, "checking that it is a plain file");
+    }
+    std::string temp;
+    if (!write_sibling(path, data, size, temp)) {
         return false;
     }
-    bool ok = write_fully(fd, data, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (file_io::calls().rename(temp.c_str(), path.c_str()) != 0) {
+        const int reason = errno;
         ::unlink(temp.c_str());
+        errno = reason;
+        return save_failed(path, "renaming");
     }
-    return ok;
+    sync_directory(path);
+    return true;
+}
+
+SaveResult file_write_new(const char* name, const u8* data, std::size_t size) {
+    const std::string path = path_resolve(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        return SaveResult::Exists;
+    }
+    std::string temp;
+    if (!write_sibling(path, data, size, temp)) {
+        return SaveResult::Failed;
+    }
+    // A hard link fails where the name exists, so two writers never take the same name.
+    const int linked = file_io::calls().link(temp.c_str(), path.c_str());
+    const int reason = errno;
+    ::unlink(temp.c_str());
+    if (linked != 0) {
+        if (reason == EEXIST) {
+            return SaveResult::Exists;
+        }
+        errno = reason;
+        save_failed(path, "linking");
+        return SaveResult::Failed;
+    }
+    sync_directory(path);
+    return SaveResult::Saved;
 }
 
 bool dir_list(const char* directory, std::vector<DirEntry>& entries) {
