@@ -11,6 +11,7 @@
 #include "render/minimap.h"
 #include "shell/display_setup.h"
 #include "state/settings.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,9 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        headless_reset();
+        reset_all();
         headless_set_program_dir(dir_.string());
         path_set_base(dir_.string());
-        settings_reset();
-        records_reset();
         screen_open(32, 24, 32, "test", false);
     }
     void TearDown() override {
