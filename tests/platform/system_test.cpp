@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,8 +23,9 @@ protected:
         input_reset();
         memory_reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("brisko_system_" + std::string(info->test_suite_name()) + "_" + info->name());
+        dir =
+            fs::temp_directory_path() / ("brisko_system_" + std::to_string(::getpid()) + "_" +
+                                         std::string(info->test_suite_name()) + "_" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path_set_base(dir.string());
