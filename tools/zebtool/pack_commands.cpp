@@ -40,7 +40,10 @@ int run_pack(const Args& input) {
             return fail(problem);
         }
     }
-    pack_close();
+    if (!pack_close()) {
+        file_delete(out.c_str());
+        return fail("cannot write " + out);
+    }
     return 0;
 }
 
