@@ -1,6 +1,7 @@
 #include "content/race_assets.h"
 
 #include "archive/archive.h"
+#include "archive/effect_sound.h"
 #include "archive/media.h"
 #include "content/catalogue.h"
 #include "content/model.h"
@@ -59,9 +60,7 @@ void load_sounds(const CarEntry& car) {
     raceAssets.crashSound = sound("crash.wav");
     raceAssets.wheelSpinSound = sound("wheel_spin2.wav");
     raceAssets.helicopterSound = sound("heli_002.wav");
-    for (i16 id : mediaLists.sounds) {
-        sound_volume(id, 0);
-    }
+    effect_set("wav", EFFECT_ALL, 0, EFFECT_KEEP, EFFECT_KEEP);
 }
 
 void load_rev_counter(const std::string& carName) {

@@ -59,6 +59,18 @@ void sound_frequency(i16 slot, int hertz);
 void sound_pan(i16 slot, int pan); // -100..100
 void sound_free(i16 slot);
 bool sound_exists(i16 slot);
+// The playback frequencies sound_frequency keeps to.
+constexpr int SOUND_MIN_FREQUENCY = 100; // Hz
+constexpr int SOUND_MAX_FREQUENCY = 200000;
+// What a slot is set to, for tests and tools; false when the slot holds no sound.
+struct SoundSlotState {
+    bool playing = false; // started and not stopped
+    bool looped = false;
+    int volume = 0;    // 0..100
+    int pan = 0;       // -100..100
+    int frequency = 0; // Hz
+};
+bool sound_slot_state(i16 slot, SoundSlotState& state);
 
 // Memory blocks in numbered slots. ----------------------------------------------------------
 u8* memory_alloc(i16 slot, std::size_t size); // zero-filled; replaces an existing block

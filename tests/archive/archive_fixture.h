@@ -27,6 +27,40 @@ inline std::vector<u8> bytes_of(const std::string& text) {
     return std::vector<u8>(text.begin(), text.end());
 }
 
+// A short 8-bit mono PCM WAV file.
+inline std::vector<u8> wav_bytes() {
+    const u32 samples = 400;
+    std::vector<u8> out = bytes_of("RIFF");
+    auto u32le = [&out](u32 v) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<u8>(v >> (8 * i)));
+        }
+    };
+    auto u16le = [&out](u16 v) {
+        out.push_back(static_cast<u8>(v));
+        out.push_back(static_cast<u8>(v >> 8));
+    };
+    u32le(36 + samples);
+    for (u8 b : bytes_of("WAVEfmt ")) {
+        out.push_back(b);
+    }
+    u32le(16);
+    u16le(1);
+    u16le(1);
+    u32le(22050);
+    u32le(22050);
+    u16le(1);
+    u16le(8);
+    for (u8 b : bytes_of("data")) {
+        out.push_back(b);
+    }
+    u32le(samples);
+    for (u32 i = 0; i < samples; ++i) {
+        out.push_back(static_cast<u8>(128 + (i % 20 < 10 ? 40 : -40)));
+    }
+    return out;
+}
+
 // Bytes with some structure, so that they compress but not to nothing.
 inline std::vector<u8> sample_bytes(std::size_t size, u32 seed = 1) {
     std::vector<u8> bytes(size);

@@ -8,44 +8,11 @@ namespace {
 
 using testing::bytes_of;
 using testing::ProgramDirTest;
+using testing::wav_bytes;
 using testing::zeb_warning;
 
 std::vector<u8> picture(int width, int height, u32 colour) {
     return tools::bmp_encode(tools::Image(width, height, colour));
-}
-
-// A short 8-bit mono PCM WAV file.
-std::vector<u8> wav_bytes() {
-    const u32 samples = 400;
-    std::vector<u8> out = bytes_of("RIFF");
-    auto u32le = [&out](u32 v) {
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<u8>(v >> (8 * i)));
-        }
-    };
-    auto u16le = [&out](u16 v) {
-        out.push_back(static_cast<u8>(v));
-        out.push_back(static_cast<u8>(v >> 8));
-    };
-    u32le(36 + samples);
-    for (u8 b : bytes_of("WAVEfmt ")) {
-        out.push_back(b);
-    }
-    u32le(16);
-    u16le(1);
-    u16le(1);
-    u32le(22050);
-    u32le(22050);
-    u16le(1);
-    u16le(8);
-    for (u8 b : bytes_of("data")) {
-        out.push_back(b);
-    }
-    u32le(samples);
-    for (u32 i = 0; i < samples; ++i) {
-        out.push_back(static_cast<u8>(128 + (i % 20 < 10 ? 40 : -40)));
-    }
-    return out;
 }
 
 constexpr u32 RED = tools::rgb(200, 10, 10);

@@ -4,14 +4,15 @@
 // the sound's rate at the requested playback frequency, with volume, pan and frequency
 // changes ramped so that a sweep stays smooth.
 
+#include "platform/system.h"
 #include "platform/wav.h"
 
 namespace brisko {
 
-constexpr int MIXER_RATE = 44100;        // Hz, stereo output
-constexpr int MIXER_RAMP_FRAMES = 256;   // about 6 ms for volume and pan changes
-constexpr int MIXER_MIN_FREQUENCY = 100; // Hz
-constexpr int MIXER_MAX_FREQUENCY = 200000;
+constexpr int MIXER_RATE = 44100;                        // Hz, stereo output
+constexpr int MIXER_RAMP_FRAMES = 256;                   // about 6 ms for volume and pan changes
+constexpr int MIXER_MIN_FREQUENCY = SOUND_MIN_FREQUENCY; // Hz
+constexpr int MIXER_MAX_FREQUENCY = SOUND_MAX_FREQUENCY;
 
 struct Voice {
     WavSound sound;

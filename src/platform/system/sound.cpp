@@ -144,4 +144,18 @@ bool sound_exists(i16 slot) {
     return voice_in(slot) != nullptr;
 }
 
+bool sound_slot_state(i16 slot, SoundSlotState& state) {
+    AudioLock lock;
+    const Voice* voice = voice_in(slot);
+    if (voice == nullptr) {
+        return false;
+    }
+    state.playing = voice->playing && !voice->stopping;
+    state.looped = voice->looped;
+    state.volume = voice->volume;
+    state.pan = voice->pan;
+    state.frequency = voice->frequency;
+    return true;
+}
+
 } // namespace brisko
