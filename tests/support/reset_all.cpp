@@ -23,6 +23,7 @@
 #include "state/race_time.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "state/text_font.h"
 
 namespace brisko {
 
@@ -38,6 +39,7 @@ void reset_all() {
     race_state_reset();
     race_time_reset();
     camera_reset();
+    text_font_reset();
 
     archive_reset();
     media_reset();
