@@ -74,6 +74,8 @@ struct HelicopterState {
     f32 rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;
     f32 bobPhase = 0.0f;   // radians
     f32 orbitAngle = 0.0f; // radians
+    f32 distance = 0.0f;   // world units from the car, over the ground
+    i16 volume = 0;        // of its sound, as computed in the last drawn frame
 };
 
 extern RaceAssets raceAssets;

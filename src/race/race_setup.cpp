@@ -11,6 +11,7 @@
 #include "platform/gfx.h"
 #include "race/in_race_menu.h"
 #include "race/race_cameras.h"
+#include "race/race_sounds.h"
 #include "records/records.h"
 #include "render/minimap.h"
 #include "render/sectors.h"
@@ -208,6 +209,7 @@ void helicopter_fly() {
     v.x = h.centreX + 75.0f * std::sin(h.orbitAngle);
     v.y = h.centreY + 75.0f * std::cos(h.orbitAngle);
     v.z = h.centreZ + 0.6f * std::sin(h.bobPhase) - 3.5f;
+    helicopter_sound_update();
 }
 
 } // namespace brisko

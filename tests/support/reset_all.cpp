@@ -11,6 +11,7 @@
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
+#include "race/race_sounds.h"
 #include "records/records.h"
 #include "render/minimap.h"
 #include "render/scene.h"
@@ -57,6 +58,8 @@ void reset_all() {
     sectors_reset();
     scene_reset();
     minimap_reset();
+
+    race_sounds_reset();
 
     screen_modes_reset();
 }
