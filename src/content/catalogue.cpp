@@ -1,5 +1,7 @@
 #include "content/catalogue.h"
 
+#include "state/race_time.h"
+
 namespace brisko {
 
 std::vector<TrackEntry> trackList;
@@ -34,7 +36,7 @@ void catalogue_add_car(const std::string& objectName, const std::string& carName
 }
 
 bool catalogue_lap_unlocks(const RecordEntry& lap, const UnlockThreshold& threshold) {
-    return record_total_ms(lap) < threshold.belowMs;
+    return time_total_ms(lap.minutes, lap.seconds, lap.milliseconds) < threshold.belowMs;
 }
 
 void catalogue_build_tracks() {

@@ -54,7 +54,7 @@ void catalogue_add_track(const std::string& trackFile, const std::string& baseNa
                          const std::string& difficulty, u8 locked);
 void catalogue_add_car(const std::string& objectName, const std::string& carName,
                        const std::string& engineSound, u8 locked);
-// Whether a lap time beats a threshold.
+// Whether a lap time beats a threshold, compared as the race compares it (time_total_ms).
 bool catalogue_lap_unlocks(const RecordEntry& lap, const UnlockThreshold& threshold);
 
 void catalogue_reset();

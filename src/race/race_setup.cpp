@@ -9,7 +9,10 @@
 #include "content/race_assets.h"
 #include "content/track_data.h"
 #include "platform/gfx.h"
+#include "race/car_physics.h"
+#include "race/collision.h"
 #include "race/in_race_menu.h"
+#include "race/laps.h"
 #include "race/race_cameras.h"
 #include "race/race_sounds.h"
 #include "records/records.h"
@@ -117,8 +120,7 @@ void race_load() {
 }
 
 SceneCalls race_scene_calls() {
-    // TODO(#14): the lap logic, the wall search and the wrong-way detection join here.
-    return {nullptr, nullptr, helicopter_fly, nullptr};
+    return {lap_face, wall_search, helicopter_fly, wrong_way_update};
 }
 
 void race_reset() {
@@ -151,17 +153,17 @@ void race_reset() {
     race_cameras_create(settings.selectedCar);
     r.cameraChoice = 1;
 
-    // TODO(#14): the lap-difference display is cleared with the lap timing.
     records_load(static_cast<i8>(settings.selectedTrack), static_cast<i8>(r.reverse));
 
+    car_reset();
     car_to_start();
-    // TODO(#14): lap counter 0 and lap status 2 with the lap timing.
+    laps_reset();
 
     // TODO(#14): every effect sound to the sound volume, the engine loop and the helicopter's
     // with the race sounds.
 
     r.groundOrigin = {carState.x, carState.y, carState.z};
-    // TODO(#14): both wall bump velocities and the four wall candidates with the collision.
+    car_collision_reset();
 
     archive_open("cardata.zeb");
     car_load_data(selected_car().carName);
@@ -170,7 +172,6 @@ void race_reset() {
     carState.automatic = carData.automatic;
     carState.wrongWay = 0;
     carState.wrongWayBlink = 0;
-    // TODO(#14): the position history with the wrong-way detection.
 
     // A key held while the race starts counts as a new press.
     for (ControlEntry& action : controls.actions) {

@@ -77,6 +77,11 @@ struct CarState {
     // List positions of the race cameras.
     i16 chaseCamA = -1, backCamA = -1, chaseCamB = -1, backCamB = -1;
     i16 chaseCamC = -1, backCamC = -1, orbitCam = -1, extraCam = -1;
+
+    u8 driftSound = 0; // 1 while the wheel-spin loop started by a drift plays
+    // Side pushes after a wall contact, world units per frame: on the car's +x and -x side.
+    f32 bumpPlusSide = 0.0f;
+    f32 bumpMinusSide = 0.0f;
 };
 
 extern RaceState raceState;

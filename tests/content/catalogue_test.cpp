@@ -102,7 +102,13 @@ TEST_F(CatalogueTest, ForwardLapsBelowTheThresholdsUnlock) {
     };
     const Case cases[] = {
         {"demo 1:24.999", 1, time_of(1, 24, 999.0f), {0, 0, 0, 1}, {0, 0, 1, 1}},
-        {"demo 1:24.9995", 1, time_of(1, 24, 999.5f), {0, 0, 0, 1}, {0, 0, 1, 1}},
+        // Totals are rounded to whole milliseconds, ties to even, as the race compares them.
+        {"demo 1:24.9994", 1, time_of(1, 24, 999.4f), {0, 0, 0, 1}, {0, 0, 1, 1}},
+        {"demo 1:24.9995 counts as 1:25.000",
+         1,
+         time_of(1, 24, 999.5f),
+         {0, 0, 1, 1},
+         {0, 0, 1, 1}},
         {"demo 1:25.000", 1, time_of(1, 25, 0.0f), {0, 0, 1, 1}, {0, 0, 1, 1}},
         {"demo 0:50.000", 1, time_of(0, 50, 0.0f), {0, 0, 0, 1}, {0, 0, 1, 1}},
         {"city 0:32.999", 0, time_of(0, 32, 999.0f), {0, 0, 1, 0}, {0, 0, 1, 1}},
