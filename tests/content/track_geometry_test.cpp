@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -536,6 +537,35 @@ TEST(TrackLayout, BendsAreTakenWithinTheSteeringLockAndRoadsKeepApart) {
             ASSERT_LE(turn, tools::reference_steer_limit(st[k].speed)) << "station " << k;
         }
         EXPECT_GE(t.min_separation(), tools::MIN_ROAD_SEPARATION);
+    }
+}
+
+// The driving line moves across the road over many faces, never in a jink: it is what the
+// autopilot steers along and what the lap time is measured on.
+TEST(TrackLayout, DrivingLineCrossesTheRoadGently) {
+    const std::vector<tools::TrackBuilder>& tracks = built_tracks();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(BASE_NAMES[i]);
+        const tools::TrackBuilder& t = tracks[static_cast<std::size_t>(i)];
+        const std::vector<tools::Station>& st = t.stations();
+        const tools::TrackProfile line = t.track_profile();
+        const std::size_t n = line.segments.size();
+        // Line points lie on every third station, the last one wrapping to the first.
+        ASSERT_EQ(n, (st.size() + 2) / 3);
+        const auto offset = [&](std::size_t k) {
+            const tools::Station& s = st[k * 3];
+            return (line.segments[k].x - s.centre.x) * s.left.x +
+                   (line.segments[k].y - s.centre.y) * s.left.y;
+        };
+        f32 steepest = 0;
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            const tools::Station& a = st[k * 3];
+            const tools::Station& b = st[(k + 1) * 3];
+            const f32 along = std::hypot(b.centre.x - a.centre.x, b.centre.y - a.centre.y);
+            steepest = std::max(steepest, std::fabs(offset(k + 1) - offset(k)) / along);
+            EXPECT_LE(std::fabs(offset(k)), t.spec().roadWidth * 0.5f - 2.0f) << "point " << k;
+        }
+        EXPECT_LT(steepest, 0.08f); // under 5 degrees to the road
     }
 }
 

@@ -268,6 +268,71 @@ void TrackBuilder::build_speeds() {
     lapMs_ = lineFrames * RACE_FRAME_MS;
 }
 
+namespace {
+
+// Gaussian smoothing around the closed lap, sigma in stations.
+std::vector<f32> smoothed(const std::vector<f32>& v, f32 sigma) {
+    const std::size_t m = v.size();
+    const int reach = static_cast<int>(std::ceil(3.0f * sigma));
+    std::vector<f32> weights;
+    f32 total = 0;
+    for (int d = -reach; d <= reach; ++d) {
+        const f32 x = static_cast<f32>(d) / sigma;
+        weights.push_back(std::exp(-0.5f * x * x));
+        total += weights.back();
+    }
+    std::vector<f32> out(m, 0.0f);
+    for (std::size_t i = 0; i < m; ++i) {
+        f32 sum = 0;
+        for (int d = -reach; d <= reach; ++d) {
+            const auto j = static_cast<std::size_t>(
+                (static_cast<i64>(i) + d + static_cast<i64>(m) * 4) % static_cast<i64>(m));
+            sum += v[j] * weights[static_cast<std::size_t>(d + reach)];
+        }
+        out[i] = sum / total;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<f32> TrackBuilder::racing_line_offsets() const {
+    // Out, in, out: the curvature near a station less the curvature further around it is
+    // positive at a bend's apex (the line moves to the inside) and negative before and after
+    // it (to the outside); long bends keep some of their own curvature, so the line hugs
+    // their inside too. A soft limit keeps it on the road, a rate limit makes it cross the
+    // road gently, over many faces, never in a jink.
+    const std::size_t m = stations_.size();
+    const f32 limit = spec_.roadWidth * 0.5f - 2.5f;
+    std::vector<f32> k(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        k[i] = stations_[i].curvature;
+    }
+    const std::vector<f32> near = smoothed(k, 2.5f);
+    const std::vector<f32> wide = smoothed(k, 10.0f);
+    std::vector<f32> offset(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const f32 raw = 320.0f * (near[i] - wide[i]) + 110.0f * wide[i];
+        const f32 u = raw / limit;
+        offset[i] = limit * u / std::sqrt(1.0f + u * u);
+    }
+    offset = smoothed(offset, 3.0f);
+    constexpr f32 MAX_STEP = 0.4f; // units sideways per road face (6 units along)
+    for (int pass = 0; pass < 4; ++pass) {
+        for (std::size_t j = 0; j < 2 * m; ++j) {
+            const std::size_t i = j % m;
+            const std::size_t before = (i + m - 1) % m;
+            offset[i] = std::clamp(offset[i], offset[before] - MAX_STEP, offset[before] + MAX_STEP);
+        }
+        for (std::size_t j = 0; j < 2 * m; ++j) {
+            const std::size_t i = (2 * m - j) % m;
+            const std::size_t after = (i + 1) % m;
+            offset[i] = std::clamp(offset[i], offset[after] - MAX_STEP, offset[after] + MAX_STEP);
+        }
+    }
+    return offset;
+}
+
 f32 TrackBuilder::road_distance(f32 x, f32 y) const {
     // Rings of cells outwards until nothing beyond the ring can be closer.
     f32 best = 1e30f;
@@ -595,15 +660,7 @@ TrackProfile TrackBuilder::track_profile() const {
     }
     p.starts = starts;
 
-    // Racing line: towards the inside of bends, smoothed, within the road.
-    std::vector<f32> offset(m, 0.0f);
-    for (std::size_t i = 0; i < m; ++i) {
-        f32 k = 0;
-        for (int d = -6; d <= 6; ++d) {
-            k += stations_[(i + m + static_cast<std::size_t>(d + 6) - 6) % m].curvature;
-        }
-        offset[i] = std::clamp(k / 13.0f * 400.0f, -(hw - 2.5f), hw - 2.5f);
-    }
+    const std::vector<f32> offset = racing_line_offsets();
     std::vector<Point2> points;
     std::vector<i16> speeds;
     for (std::size_t i = 0; i < m; i += PROFILE_STRIDE) {

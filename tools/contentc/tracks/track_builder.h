@@ -118,6 +118,8 @@ private:
     void build_centre_line();
     void build_speeds();
     void build_road();
+    // Sideways offset of the driving line from the centre line at every station (left > 0).
+    std::vector<f32> racing_line_offsets() const;
     void build_gantry_frame(Point2 gl, Point2 gr, Point2 forward, Point2 left);
 
     CircuitSpec spec_;

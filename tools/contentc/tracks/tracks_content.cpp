@@ -4,6 +4,7 @@
 #include "contentc/tracks/track_pictures.h"
 #include "contentc/tracks/tracks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisko::tools {
@@ -239,10 +240,13 @@ CircuitSpec spec_city_oval() {
     c.groundSet = 2;
     c.roadWidth = 12.0f;
     c.targetLapMs = 33000.0f * 0.945f;
-    // Right-angle corners round the blocks, a quick left-right flick on the back street.
-    c.start = {0, 50};
-    c.corners = {{0, 260, 22},   {150, 260, 20}, {150, 150, 20}, {300, 150, 20},  {300, 380, 24},
-                 {520, 380, 28}, {520, -60, 26}, {410, -60, 22}, {375, -100, 22}, {0, -100, 26}};
+    // Up the start street, two half turns onto the top avenue, a square turn and a step down
+    // a side street, the long sweeping boulevard down the east side, and a left-right flick
+    // between the blocks on the way back west.
+    c.start = {0, 0};
+    c.corners = {{0, 240, 24},    {90, 330, 40},    {260, 330, 24},  {260, 200, 22},
+                 {540, 220, 150}, {580, -120, 110}, {380, -160, 22}, {300, -100, 20},
+                 {220, -160, 20}, {0, -160, 30}};
     return c;
 }
 
@@ -269,6 +273,50 @@ CircuitSpec spec_demo_track() {
     return c;
 }
 
+// A closed loop around the origin whose distance from it swells and shrinks with the angle:
+// long sweepers of changing radius; `hooks` pull it in sharply at a few angles for the slower
+// sections. Around angle 0 it runs straight along x = r(0), the finish straight.
+struct Lobe {
+    f32 amplitude, phase; // share of the base radius; radians
+};
+struct Hook {
+    f32 angle, depth, width; // radians, share of the base radius, radians
+};
+
+std::vector<Point2> loop_waypoints(f32 base, const std::vector<Lobe>& lobes,
+                                   const std::vector<Hook>& hooks, int count) {
+    constexpr f32 TWO_PI_F = 6.28318531f;
+    const auto radius = [&](f32 a) {
+        f32 r = 1.0f;
+        for (std::size_t k = 0; k < lobes.size(); ++k) {
+            r += lobes[k].amplitude * std::cos(static_cast<f32>(k + 2) * a + lobes[k].phase);
+        }
+        for (const Hook& h : hooks) {
+            f32 d = std::fabs(a - h.angle);
+            d = std::min(d, TWO_PI_F - d);
+            r -= h.depth * std::exp(-(d * d) / (h.width * h.width));
+        }
+        return base * r;
+    };
+    const f32 straight = radius(0.0f);
+    std::vector<Point2> out;
+    for (int i = 0; i < count; ++i) {
+        f32 a = TWO_PI_F * static_cast<f32>(i) / static_cast<f32>(count);
+        if (a > TWO_PI_F / 2) {
+            a -= TWO_PI_F;
+        }
+        const f32 r = radius(a);
+        Point2 p{r * std::cos(a), r * std::sin(a)};
+        // Blend into the finish straight near angle 0.
+        const f32 t = std::clamp((std::fabs(a) - 0.16f) / 0.3f, 0.0f, 1.0f);
+        const f32 w = 1.0f - t * t * (3.0f - 2.0f * t);
+        const Point2 line{straight, straight * std::tan(a)};
+        p = {p.x + (line.x - p.x) * w, p.y + (line.y - p.y) * w};
+        out.push_back(p);
+    }
+    return out;
+}
+
 CircuitSpec spec_desert_speedway() {
     CircuitSpec c;
     c.baseName = "desert_speedway";
@@ -277,11 +325,11 @@ CircuitSpec spec_desert_speedway() {
     c.groundSet = 1;
     c.roadWidth = 14.0f;
     c.targetLapMs = 105000.0f * 0.945f;
-    // Sweepers one after the other, one slow corner at the far end.
-    c.start = {0, 100};
-    c.corners = {{0, 800, 250},    {500, 1200, 220},  {1200, 1150, 250}, {1500, 700, 160},
-                 {1300, 300, 130}, {1600, -100, 200}, {1500, -700, 130}, {900, -800, 60},
-                 {700, -400, 90},  {300, -600, 160},  {0, -500, 200}};
+    // Sweepers flowing into each other, tightening and opening; a hook at the far end and a
+    // slower esse on the way back.
+    c.waypoints = loop_waypoints(
+        2200.0f, {{0.1f, 0.5f}, {0.3f, 2.2f}, {0.06f, 4.1f}, {0.05f, 1.0f}, {0.03f, 3.0f}},
+        {{2.9f, 0.16f, 0.12f}, {4.6f, 0.09f, 0.09f}}, 96);
     return c;
 }
 
