@@ -2,6 +2,7 @@
 // its range, whatever the file holds.
 
 #include "frontend/config.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/controls.h"
@@ -11,36 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include <unistd.h>
-
-namespace {
-
-// One scratch directory per process, removed at exit.
-struct ScratchDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("brisko_fuzz_config_" + std::to_string(::getpid()));
-    ScratchDir() { std::filesystem::create_directories(path); }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::string& scratch_dir() {
-    static const ScratchDir dir;
-    static const std::string name = dir.path.string();
-    return name;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace brisko;
-    headless_set_program_dir(scratch_dir());
-    path_set_base(scratch_dir());
+    headless_set_program_dir(fuzz_scratch_dir("config"));
+    path_set_base(fuzz_scratch_dir("config"));
     if (!file_write_all(CONFIG_FILE, data, size)) {
         return 0;
     }

@@ -1,6 +1,7 @@
 // The records reader on arbitrary bytes as "brisko.rec": whatever the file holds, the lap it
 // hands the race is a valid entry, and a damaged file is replaced by a valid default table.
 
+#include "fuzz/scratch_dir.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "records/records.h"
@@ -8,36 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include <unistd.h>
-
-namespace {
-
-// One scratch directory per process, removed at exit.
-struct ScratchDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("brisko_fuzz_records_" + std::to_string(::getpid()));
-    ScratchDir() { std::filesystem::create_directories(path); }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::string& scratch_dir() {
-    static const ScratchDir dir;
-    static const std::string name = dir.path.string();
-    return name;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace brisko;
-    headless_set_program_dir(scratch_dir());
-    path_set_base(scratch_dir());
+    headless_set_program_dir(fuzz_scratch_dir("records"));
+    path_set_base(fuzz_scratch_dir("records"));
     if (!file_write_all("brisko.rec", data, size)) {
         return 0;
     }
