@@ -75,6 +75,17 @@ struct ConfigBytes {
 
 } // namespace
 
+ControlEntry controls_default(Action action) {
+    ControlEntry entry;
+    for (const Binding& b : DEFAULT_BINDINGS) {
+        if (b.action == action) {
+            entry.key = b.key;
+            entry.joyButton = b.joyButton;
+        }
+    }
+    return entry;
+}
+
 void controls_set_defaults() {
     for (const Binding& b : DEFAULT_BINDINGS) {
         controls[b.action].key = b.key;

@@ -27,6 +27,7 @@ enum class SpriteMode : u8 { Plain = 0, Texture = 4 };
 enum class BlendCode : u8 {
     Zero = 1,
     One = 2,
+    InvSrcColour = 4, // one minus the source colour, per channel (the cursor's shadow)
     SrcAlpha = 5,
     InvSrcAlpha = 6,
     SrcAlphaPair = 12, // source alpha for the source, its inverse for the destination

@@ -42,7 +42,7 @@ Quad* quad_get(i16 quad) {
 }
 
 bool blend_valid(u8 code) {
-    return code == 1 || code == 2 || code == 5 || code == 6 || code == 12;
+    return code == 1 || code == 2 || code == 4 || code == 5 || code == 6 || code == 12;
 }
 
 } // namespace

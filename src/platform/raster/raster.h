@@ -47,7 +47,14 @@ struct Target {
     int pitch = 0; // pixels per row
 };
 
-enum class Blend : u8 { Zero = 1, One = 2, SrcAlpha = 5, InvSrcAlpha = 6, SrcAlphaPair = 12 };
+enum class Blend : u8 {
+    Zero = 1,
+    One = 2,
+    InvSrcColour = 4,
+    SrcAlpha = 5,
+    InvSrcAlpha = 6,
+    SrcAlphaPair = 12
+};
 
 // Corner k has texture coordinates (0,0), (1,0), (1,1), (0,1); the quad is the triangles
 // (1,2,4) and (2,3,4), each drawn only when it runs clockwise on screen (y down).

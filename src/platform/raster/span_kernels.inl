@@ -182,10 +182,13 @@ struct GenericBlend {
     explicit GenericBlend(const SpanSetup& st)
         : opacity(static_cast<f32>(st.opacity) / 255.0f), src(st.blendSrc), dst(st.blendDst) {}
 
-    static f32 factor(u8 code, f32 alpha) {
+    // colour: the source channel 0..1, for the colour-dependent code 4.
+    static f32 factor(u8 code, f32 alpha, f32 colour) {
         switch (code) {
         case 2:
             return 1.0f;
+        case 4:
+            return 1.0f - colour;
         case 5:
         case 12:
             return alpha;
@@ -202,13 +205,13 @@ struct GenericBlend {
             return d & RGB_MASK;
         }
         const f32 alpha = static_cast<f32>(texAlpha) / 255.0f * opacity;
-        const f32 fs = factor(src, alpha);
-        const f32 fd = src == 12 ? 1.0f - alpha : factor(dst, alpha);
         u32 out = 0;
         for (int shift = 0; shift < 24; shift += 8) {
             // Colour back from premultiplied, in 0..255.
             const f32 c =
                 static_cast<f32>((s >> shift) & 0xFFu) * 255.0f / static_cast<f32>(texAlpha);
+            const f32 fs = factor(src, alpha, c / 255.0f);
+            const f32 fd = src == 12 ? 1.0f - alpha : factor(dst, alpha, c / 255.0f);
             const f32 v = c * fs + static_cast<f32>((d >> shift) & 0xFFu) * fd;
             const f32 clamped = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
             out |= static_cast<u32>(__builtin_nearbyintf(clamped)) << shift;

@@ -1,0 +1,83 @@
+// menushot: the menu run headless, clicked through by item IDs, one frame written as a BMP.
+#include "common/cli.h"
+#include "menushot/menu_driver.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const USAGE =
+    "usage: menushot [--size WxH] [--click ITEM]... [--key SCANCODE]... [--frames F] "
+    "[--mouse X,Y] --out FILE.bmp\n"
+    "Clicks the items in order (each once it has grown in), presses the keys, runs F more "
+    "frames (default 90) and writes the last frame.\n";
+
+int fail(const char* message) {
+    std::fprintf(stderr, "menushot: %s\n%s", message, USAGE);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace brisko;
+    int width = 640;
+    int height = 480;
+    int frames = 90;
+    int mouseX = -1;
+    int mouseY = -1;
+    std::string out;
+    struct Step {
+        bool key;
+        int value;
+    };
+    std::vector<Step> steps;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            return fail("missing value");
+        }
+        const char* value = argv[++i];
+        int v = 0;
+        if (arg == "--size") {
+            if (std::sscanf(value, "%dx%d", &width, &height) != 2 || width < 320 || height < 240 ||
+                width > 4096 || height > 4096) {
+                return fail("bad --size");
+            }
+        } else if (arg == "--click" && tools::parse_int(value, 0, 43, v)) {
+            steps.push_back({false, v});
+        } else if (arg == "--key" && tools::parse_int(value, 1, 255, v)) {
+            steps.push_back({true, v});
+        } else if (arg == "--frames" && tools::parse_int(value, 0, 100000, frames)) {
+        } else if (arg == "--mouse" && std::sscanf(value, "%d,%d", &mouseX, &mouseY) == 2) {
+        } else if (arg == "--out") {
+            out = value;
+        } else {
+            return fail(("bad argument " + arg).c_str());
+        }
+    }
+    if (out.empty()) {
+        return fail("no --out");
+    }
+    tools::menu_driver_start(width, height, tools::program_dir());
+    for (const Step& s : steps) {
+        if (s.key) {
+            tools::menu_driver_key(s.value);
+        } else if (!tools::menu_driver_click_item(s.value)) {
+            std::fprintf(stderr, "menushot: item %d could not be clicked\n", s.value);
+            return 1;
+        }
+    }
+    if (mouseX >= 0) {
+        tools::menu_driver_move(mouseX, mouseY);
+    }
+    tools::menu_driver_frames(frames);
+    if (!tools::menu_driver_save(out)) {
+        std::fprintf(stderr, "menushot: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    tools::menu_driver_stop();
+    return 0;
+}
