@@ -1,5 +1,6 @@
 #include "frontend/config.h"
 
+#include "frontend/controls_screen.h"
 #include "platform/system.h"
 #include "state/controls.h"
 #include "state/settings.h"
@@ -41,12 +42,15 @@ constexpr std::array<Binding, ACTION_COUNT> DEFAULT_BINDINGS = {{
     {Action::Pause, 0x19, 12},
 }};
 
-u8 clamp_flag(u8 v) {
-    return v != 0 ? 1 : 0;
-}
+constexpr i16 BUTTON_FIRST = 1;
+constexpr i16 BUTTON_LAST = 31;
 
-i16 clamp_volume(i16 v) {
-    return std::clamp<i16>(v, 0, 100);
+// A value outside its range takes the default, so that one checkbox of every group is
+// checked and every binding is one the controls screen can show and capture.
+template <class T> void keep_in_range(T& value, T low, T high, T fallback) {
+    if (value < low || value > high) {
+        value = fallback;
+    }
 }
 
 // Reads a byte field; a file that ends early leaves the default in place.
@@ -147,18 +151,28 @@ int config_load() {
     read_u8(f, settings.manualGearbox);
     file_close_read(f);
 
-    // A damaged file must not push values outside what the game can handle.
-    systemState.force60Hz = clamp_flag(systemState.force60Hz);
-    settings.musicVolume = clamp_volume(settings.musicVolume);
-    settings.soundVolume = clamp_volume(settings.soundVolume);
-    settings.repeatMode = std::min<u8>(settings.repeatMode, 3);
-    settings.bilinear = clamp_flag(settings.bilinear);
-    settings.scenerySwitch1 = clamp_flag(settings.scenerySwitch1);
-    settings.show3dObjects = clamp_flag(settings.show3dObjects);
-    settings.viewDistance = std::min<u8>(settings.viewDistance, 3);
-    settings.reverseMode = clamp_flag(settings.reverseMode);
-    settings.freeRun = clamp_flag(settings.freeRun);
-    settings.manualGearbox = clamp_flag(settings.manualGearbox);
+    const Settings d;
+    keep_in_range<u8>(systemState.force60Hz, 0, 1, 0);
+    keep_in_range<i16>(settings.musicVolume, 0, 100, d.musicVolume);
+    keep_in_range<i16>(settings.soundVolume, 0, 100, d.soundVolume);
+    keep_in_range<u8>(settings.repeatMode, 0, 3, d.repeatMode);
+    keep_in_range<u8>(settings.spectrumMode, 0, 3, d.spectrumMode);
+    keep_in_range<u8>(settings.bilinear, 0, 1, d.bilinear);
+    keep_in_range<u8>(settings.scenerySwitch1, 0, 1, d.scenerySwitch1);
+    keep_in_range<u8>(settings.show3dObjects, 0, 1, d.show3dObjects);
+    keep_in_range<u8>(settings.viewDistance, 0, 3, d.viewDistance);
+    keep_in_range<u8>(settings.reverseMode, 0, 1, d.reverseMode);
+    keep_in_range<u8>(settings.freeRun, 0, 1, d.freeRun);
+    keep_in_range<u8>(settings.manualGearbox, 0, 1, d.manualGearbox);
+    for (int i = 0; i < ACTION_COUNT; ++i) {
+        const auto action = static_cast<Action>(i);
+        ControlEntry& e = controls[action];
+        const ControlEntry fallback = controls_default(action);
+        if (!key_has_name(e.key)) {
+            e.key = fallback.key;
+        }
+        keep_in_range<i16>(e.joyButton, BUTTON_FIRST, BUTTON_LAST, fallback.joyButton);
+    }
     return 1;
 }
 

@@ -50,8 +50,8 @@ void credits_screen(int a) {
     };
     constexpr Section SECTIONS[] = {
         {125, "Programming", "The Brisko team"},
-        {165, "Graphics", "Drawn in code by the Brisko content compiler"},
-        {205, "Music", "Tracker modules and songs of the Brisko playlist"},
+        {165, "Graphics", "Made in code by our content compiler"},
+        {205, "Music", "The songs of your playlist"},
     };
     menu_text(cx, menu_scale(100.0f), "Brisko by the Brisko team | Credits", -1, true, 0);
     for (const Section& s : SECTIONS) {
@@ -62,7 +62,7 @@ void credits_screen(int a) {
     const int y = menu_scale(245.0f);
     menu_text(cx, y, "Special Thanks to:", -1, true, 0);
     menu_text(cx - 180, y + 15,
-              "Everyone who tried the early builds\rThe authors of SDL, libjpeg and GoogleTest\r"
+              "Everyone who tried the early builds\rThe makers of SDL and libjpeg\r"
               "And you, for playing",
               -1, true, 1);
 }
@@ -97,13 +97,12 @@ void graphics_save() {
 void record_row(int y, const std::string& name, const RecordEntry& r) {
     const int ry = y;
     menu_text(menu_scale(82.0f), ry, name, -1, true, 1);
-    menu_text(menu_scale(270.0f), ry, menu_time_format(r.minutes, r.seconds, r.milliseconds), -1,
-              true, 1);
+    menu_text(menu_scale(270.0f), ry, records_lap_text(r), -1, true, 1);
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.2f km/h", static_cast<double>(r.averageSpeed));
     menu_text(menu_scale(365.0f), ry, speed, -1, true, 1);
     // A record naming no car of ours shows no picture.
-    if (r.carIndex < MENU_CAR_PICTURES && r.carIndex < carList.size()) {
+    if (records_shows_car(r)) {
         const i16 picture = menuAssets.carPictures[r.carIndex];
         int w = 0;
         int h = 0;
@@ -136,6 +135,15 @@ bool go(MenuScreenId screen) {
 }
 
 } // namespace
+
+std::string records_lap_text(const RecordEntry& record) {
+    // Cut like the race's time format, so 999.6 ms never reads as "1000".
+    return menu_time_format(record.minutes, record.seconds, record.milliseconds);
+}
+
+bool records_shows_car(const RecordEntry& record) {
+    return record.carIndex < MENU_CAR_PICTURES && record.carIndex < carList.size();
+}
 
 void menu_show_locked() {
     menuState.messageAlpha = 255;

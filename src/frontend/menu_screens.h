@@ -3,7 +3,16 @@
 // The screens of the menu without a module of their own (main menu, options, credits,
 // graphics options, records), and the dispatch of drawing and item actions to every screen.
 
+#include "records/records.h"
+
+#include <string>
+
 namespace brisko {
+
+// A record's lap time as the local records show it ("mm'ss''kkk"), and whether its car
+// picture is drawn (the record names one of the cars).
+std::string records_lap_text(const RecordEntry& record);
+bool records_shows_car(const RecordEntry& record);
 
 // The current screen's own drawing and input, before its items.
 void menu_screen_draw(int screen);

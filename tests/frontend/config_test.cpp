@@ -140,23 +140,36 @@ TEST_F(ConfigFile, ShortFileKeepsDefaultsPastItsEnd) {
     EXPECT_EQ(settings.freeRun, 1);
 }
 
-TEST_F(ConfigFile, OutOfRangeValuesAreClamped) {
+TEST_F(ConfigFile, OutOfRangeValuesTakeTheirDefaults) {
     std::vector<u8> bytes = default_file();
     bytes[23] = 7;    // force 60 Hz
     bytes[24] = 0xF4; // music volume 500
     bytes[25] = 0x01;
     bytes[26] = 0xFF; // sound volume -1
     bytes[27] = 0xFF;
+    bytes[28] = 0x3B; // acceleration key: F1, which has no name
+    bytes[29] = 0x00;
+    bytes[30] = 0xC8; // brake key: arrow up as well (two actions on one key stay)
+    bytes[31] = 0x00;
+    bytes[46] = 0x00; // acceleration button 0
+    bytes[48] = 0x40; // brake button 64
     const std::size_t tail = bytes.size() - 7;
     bytes[tail + 3] = 9; // view distance
     bytes[tail + 4] = 2; // reverse
+    bytes[tail + 5] = 1; // free run 1 stays
     write_file(bytes);
+    settings.musicVolume = 10;
     config_load();
-    EXPECT_EQ(systemState.force60Hz, 1);
-    EXPECT_EQ(settings.musicVolume, 100);
-    EXPECT_EQ(settings.soundVolume, 0);
+    EXPECT_EQ(systemState.force60Hz, 0);
+    EXPECT_EQ(settings.musicVolume, 75);
+    EXPECT_EQ(settings.soundVolume, 75);
     EXPECT_EQ(settings.viewDistance, 3);
-    EXPECT_EQ(settings.reverseMode, 1);
+    EXPECT_EQ(settings.reverseMode, 0);
+    EXPECT_EQ(settings.freeRun, 1);
+    EXPECT_EQ(controls[Action::Accelerate].key, 0xC8);
+    EXPECT_EQ(controls[Action::Brake].key, 0xC8);
+    EXPECT_EQ(controls[Action::Accelerate].joyButton, 3);
+    EXPECT_EQ(controls[Action::Brake].joyButton, 4);
 }
 
 TEST_F(ConfigFile, RandomBytesOfAnyLengthLoadWithinRange) {
