@@ -384,6 +384,11 @@ void controls_capture(bool fadeRunning) {
     }
 }
 
+void controls_screen_reset() {
+    controls_table = {};
+    g_capture = CaptureState{};
+}
+
 bool controls_item_action(int id) {
     switch (id) {
     case 11:

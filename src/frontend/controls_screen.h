@@ -47,5 +47,6 @@ bool controls_item_action(int id);
 // Whether another row uses the same key (or button), shown so the player sees the clash.
 bool controls_row_key_clash(int row);
 bool controls_row_button_clash(int row);
+void controls_screen_reset();
 
 } // namespace brisko

@@ -42,32 +42,24 @@ constexpr int KEY_F1 = 0x3B;
 constexpr int KEY_RIGHT = 0xCD;
 constexpr int KEY_DOWN = 0xD0;
 
-// A directory of its own for the files the menu writes, with the built Data beside it.
+// The process's scratch directory for the files the menu writes, with links to the built Data.
 class MenuFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path data = fs::path(tools::program_dir()) / "Data";
-        if (!fs::exists(data / "title.zeb")) {
+        if (!fs::exists(fs::path(tools::program_dir()) / "Data" / "title.zeb")) {
             GTEST_SKIP() << "no game data beside the test; build the content target";
         }
-        dir_ = fs::temp_directory_path() /
-               ("brisko-menu-" +
-                std::string(
-                    ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::create_directory_symlink(data, dir_ / "Data");
+        dir_ = tools::scratch_dir_with_data(tools::program_dir());
+        for (const char* written : {CONFIG_FILE, "brisko.cfg.tmp"}) {
+            fs::remove(fs::path(dir_) / written);
+        }
     }
     void TearDown() override {
         if (!dir_.empty()) {
             tools::menu_driver_stop();
-            fs::remove_all(dir_);
         }
     }
-    void start(int width = 640, int height = 480) {
-        tools::menu_driver_start(width, height, dir_.string());
-    }
+    void start(int width = 640, int height = 480) { tools::menu_driver_start(width, height, dir_); }
     // Frames until the current screen's items have grown in.
     static void settle() {
         for (int i = 0; i < 300 && menu_screen_appearance() < 64; ++i) {
@@ -85,7 +77,7 @@ protected:
         settle();
     }
 
-    fs::path dir_;
+    std::string dir_;
 };
 
 TEST_F(MenuFlow, DefinitionsFollowTheTablesAtEverySize) {

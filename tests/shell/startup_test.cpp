@@ -1,6 +1,7 @@
 // End-to-end runs of the real start-up and frame loops on the headless platform: the
 // display setup dialog is clicked like a player would, frames and written files are checked.
 
+#include "common/cli.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -38,7 +39,16 @@ protected:
                (std::string("brisko-startup-") + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        std::filesystem::create_directories(dir_ / "Data");
+        // The menu loads its pictures from the built game data: links to its archives.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(tools::program_dir()) / "Data", error)) {
+            if (entry.path().extension() == ".zeb") {
+                std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
+                                                dir_ / "Data" / entry.path().filename(), error);
+            }
+        }
         headless_reset();
         headless_set_program_dir(dir_.string());
         path_set_base(dir_.string());
@@ -63,8 +73,8 @@ protected:
 
 TEST_F(Startup, WindowedRunShowsLoadingScreenAndMenuAndWritesSettingsOnClose) {
     click(WINDOWED_X, BUTTONS_Y);
-    // Dialog (1 present per wait) + loading screen; the menu stand-in then runs until the
-    // window is closed a few frames later.
+    // Dialog (1 present per wait) + loading screen; the menu then runs until the window is
+    // closed a few frames later.
     headless_script(40, Event{EventKind::Quit, 0, 0, 0, 0});
     EXPECT_EQ(program_run(), 0);
     EXPECT_TRUE(logged("window_open 260x100"));

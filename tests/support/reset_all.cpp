@@ -8,6 +8,12 @@
 #include "content/playfield.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
+#include "frontend/controls_screen.h"
+#include "frontend/menu_assets.h"
+#include "frontend/menu_nav.h"
+#include "frontend/menu_state.h"
+#include "frontend/selection.h"
+#include "frontend/widgets.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -60,6 +66,13 @@ void reset_all() {
     minimap_reset();
 
     race_sounds_reset();
+
+    menu_state_reset();
+    widgets_reset();
+    menu_assets_reset();
+    selection_reset();
+    controls_screen_reset();
+    menu_nav_reset();
 
     screen_modes_reset();
 }

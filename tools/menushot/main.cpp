@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     if (out.empty()) {
         return fail("no --out");
     }
-    tools::menu_driver_start(width, height, tools::program_dir());
+    tools::menu_driver_start(width, height, tools::scratch_dir_with_data(tools::program_dir()));
     for (const Step& s : steps) {
         if (s.key) {
             tools::menu_driver_key(s.value);
