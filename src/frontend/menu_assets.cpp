@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "state/settings.h"
 #include "state/system_state.h"
+#include "state/text_font.h"
 
 #include <cmath>
 #include <string>
@@ -132,6 +133,9 @@ void load_misc() {
             load_picture("digit" + std::to_string(d) + ".bmp", SpriteMode::Plain);
     }
     a.backdrop = load_picture("pausebackground.bmp", SpriteMode::Texture);
+    // The text routines draw with the set loaded last: the menu's own from now on.
+    textFont.glyphs = a.font;
+    textFont.digits = a.digits;
 }
 
 void make_pictures() {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Text, numbers, lap times, sounds and the mouse as the menu screens use them, over the
-// menu's own glyph pictures.
+// Text, numbers, lap times, sounds and the mouse in the terms the menu screens use (align
+// as a number, sounds by slot), over the shared text routines and sound effects.
 
 #include "platform/types.h"
 
