@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -30,8 +32,9 @@ public:
         ASSERT_TRUE(sound_init());
         ASSERT_TRUE(music_library_start());
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("brisko_music_" + std::string(info->test_suite_name()) + "_" + info->name());
+        dir =
+            fs::temp_directory_path() / ("brisko_music_" + std::to_string(::getpid()) + "_" +
+                                         std::string(info->test_suite_name()) + "_" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
