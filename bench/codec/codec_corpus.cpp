@@ -1,6 +1,7 @@
 #include "codec_corpus.h"
 
 #include "archive/archive_format.h"
+#include "platform/bytes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,22 +31,6 @@ private:
     std::uint32_t state_;
 };
 
-void put16(std::vector<std::uint8_t>& out, int v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, static_cast<int>(v & 0xFFFF));
-    put16(out, static_cast<int>(v >> 16));
-}
-
-void putf(std::vector<std::uint8_t>& out, float f) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, &f, 4);
-    put32(out, v);
-}
-
 std::uint8_t clamp_byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
 }
@@ -60,16 +45,16 @@ template <typename Shade> std::vector<std::uint8_t> bmp(int width, int height, S
     std::vector<std::uint8_t> out;
     out.push_back('B');
     out.push_back('M');
-    put32(out, static_cast<std::uint32_t>(54 + stride * height));
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(width));
-    put32(out, static_cast<std::uint32_t>(height));
-    put16(out, 1);
-    put16(out, 24);
+    put_u32(out, static_cast<std::uint32_t>(54 + stride * height));
+    put_u32(out, 0);
+    put_u32(out, 54);
+    put_u32(out, 40);
+    put_u32(out, static_cast<std::uint32_t>(width));
+    put_u32(out, static_cast<std::uint32_t>(height));
+    put_u16(out, 1);
+    put_u16(out, 24);
     for (int i = 0; i < 6; ++i) {
-        put32(out, 0);
+        put_u32(out, 0);
     }
     for (int y = height - 1; y >= 0; --y) {
         const std::size_t row = out.size();
@@ -191,7 +176,7 @@ std::vector<std::uint8_t> track_table() {
     std::vector<std::uint8_t> out;
     const int sections = 1200;
     const int across = 6;
-    put32(out, static_cast<std::uint32_t>(sections * across));
+    put_u32(out, static_cast<std::uint32_t>(sections * across));
     for (int s = 0; s < sections; ++s) {
         const float a = static_cast<float>(s) * 6.2831853f / static_cast<float>(sections);
         const float radius = 3000.0f + 800.0f * std::sin(a * 3.0f);
@@ -199,24 +184,24 @@ std::vector<std::uint8_t> track_table() {
         for (int k = 0; k < across; ++k) {
             const float offset = static_cast<float>(k - across / 2) * 120.0f;
             const float r = radius + offset;
-            put16(out, static_cast<int>(std::lround(std::cos(a) * r)));
-            put16(out, static_cast<int>(std::lround(std::sin(a) * r)));
-            put16(out, static_cast<int>(std::lround(height + (k == 0 || k == 5 ? 80.0f : 0.0f))));
-            putf(out, static_cast<float>(k) / 5.0f);
-            putf(out, static_cast<float>(s % 16) / 4.0f);
+            put_u16(out, static_cast<u16>(std::lround(std::cos(a) * r)));
+            put_u16(out, static_cast<u16>(std::lround(std::sin(a) * r)));
+            put_u16(out, static_cast<u16>(std::lround(height + (k == 0 || k == 5 ? 80.0f : 0.0f))));
+            put_f32(out, static_cast<float>(k) / 5.0f);
+            put_f32(out, static_cast<float>(s % 16) / 4.0f);
         }
     }
-    put32(out, static_cast<std::uint32_t>(sections * (across - 1)));
+    put_u32(out, static_cast<std::uint32_t>(sections * (across - 1)));
     for (int s = 0; s < sections; ++s) {
         const int next = (s + 1) % sections;
         for (int k = 0; k + 1 < across; ++k) {
-            put16(out, s * across + k);
-            put16(out, s * across + k + 1);
-            put16(out, next * across + k + 1);
-            put16(out, next * across + k);
+            put_u16(out, static_cast<u16>(s * across + k));
+            put_u16(out, static_cast<u16>(s * across + k + 1));
+            put_u16(out, static_cast<u16>(next * across + k + 1));
+            put_u16(out, static_cast<u16>(next * across + k));
             const int type = k == 0 || k == 4 ? 505 : (s % 40 == 0 ? 498 : 500 + k % 3);
-            put16(out, type);
-            put16(out, k == 2 ? 511 : type);
+            put_u16(out, static_cast<u16>(type));
+            put_u16(out, static_cast<u16>(k == 2 ? 511 : type));
         }
     }
     return out;
@@ -228,25 +213,25 @@ std::vector<std::uint8_t> model_table() {
     const int rings = 40;
     const int segments = 24;
     Random rng(41);
-    put16(out, rings * segments);
+    put_u16(out, static_cast<u16>(rings * segments));
     for (int r = 0; r < rings; ++r) {
         const float z = static_cast<float>(r) * 0.125f;
         const float radius = 1.0f + 0.4f * std::sin(static_cast<float>(r) * 0.3f);
         for (int s = 0; s < segments; ++s) {
             const float a = static_cast<float>(s) * 6.2831853f / static_cast<float>(segments);
-            putf(out, std::cos(a) * radius);
-            putf(out, std::sin(a) * radius * 0.6f);
-            putf(out, z);
+            put_f32(out, std::cos(a) * radius);
+            put_f32(out, std::sin(a) * radius * 0.6f);
+            put_f32(out, z);
         }
     }
-    put16(out, (rings - 1) * segments);
+    put_u16(out, static_cast<u16>((rings - 1) * segments));
     for (int r = 0; r + 1 < rings; ++r) {
         for (int s = 0; s < segments; ++s) {
             const int n = (s + 1) % segments;
-            put16(out, r * segments + s);
-            put16(out, r * segments + n);
-            put16(out, (r + 1) * segments + n);
-            put16(out, (r + 1) * segments + s);
+            put_u16(out, static_cast<u16>(r * segments + s));
+            put_u16(out, static_cast<u16>(r * segments + n));
+            put_u16(out, static_cast<u16>((r + 1) * segments + n));
+            put_u16(out, static_cast<u16>((r + 1) * segments + s));
             out.push_back(static_cast<std::uint8_t>(r < 10 ? 1 : 2 + rng.range(2)));
             out.push_back(static_cast<std::uint8_t>(200 - r));
             out.push_back(static_cast<std::uint8_t>(40 + s));
@@ -263,12 +248,12 @@ std::vector<std::uint8_t> profile_table() {
     for (int i = 0; i < 4000; ++i) {
         const float curvature = 0.002f * std::sin(static_cast<float>(i) * 0.01f);
         heading += curvature;
-        putf(out, static_cast<float>(i) * 2.5f);
-        putf(out, heading);
-        putf(out, curvature);
-        put16(out,
-              120 + static_cast<int>(std::lround(80.0f * std::cos(static_cast<float>(i) * 0.01f))));
-        put16(out, i % 50 == 0 ? 1 : 0);
+        put_f32(out, static_cast<float>(i) * 2.5f);
+        put_f32(out, heading);
+        put_f32(out, curvature);
+        put_u16(out, static_cast<u16>(120 + static_cast<int>(std::lround(
+                                                80.0f * std::cos(static_cast<float>(i) * 0.01f)))));
+        put_u16(out, static_cast<u16>(i % 50 == 0 ? 1 : 0));
     }
     return out;
 }

@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     frame_draw(scene, names, f);
     const std::vector<u32> gl = frame_read(scene.width, scene.height);
     if (args.size() > 2) {
-        bmp_write(args[2], gl.data(), scene.width, scene.height, scene.width);
+        bmp_write(args[2], gl.data(), scene.width, scene.height);
     }
     std::vector<u32> ours(gl.size(), scene.clearXrgb);
     std::vector<u32> reference(gl.size(), scene.clearXrgb);

@@ -64,21 +64,4 @@ void pack_entry_encode(const u8* data, std::size_t length, int level, std::vecto
     }
 }
 
-void put_u32(std::vector<u8>& out, u32 value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<u8>(value >> (8 * i)));
-    }
-}
-
-void put_i16(std::vector<u8>& out, i16 value) {
-    const auto bits = static_cast<u16>(value);
-    out.push_back(static_cast<u8>(bits));
-    out.push_back(static_cast<u8>(bits >> 8));
-}
-
-u32 get_u32(const u8* bytes) {
-    return static_cast<u32>(bytes[0]) | (static_cast<u32>(bytes[1]) << 8) |
-           (static_cast<u32>(bytes[2]) << 16) | (static_cast<u32>(bytes[3]) << 24);
-}
-
 } // namespace brisko

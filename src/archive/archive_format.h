@@ -4,6 +4,7 @@
 // name folding, entry headers and their validation, plain or JC-coded entry bytes. Nothing
 // here touches files or the platform.
 
+#include "platform/bytes.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -41,9 +42,5 @@ bool pack_entry_decode(const u8* stored, u32 storedLength, u8* out, u32 length);
 // Appends one entry (header and stored bytes) for `length` >= 1 bytes at `level`: the JC
 // block when it is smaller, the bytes themselves otherwise.
 void pack_entry_encode(const u8* data, std::size_t length, int level, std::vector<u8>& out);
-
-void put_u32(std::vector<u8>& out, u32 value);
-void put_i16(std::vector<u8>& out, i16 value);
-u32 get_u32(const u8* bytes);
 
 } // namespace brisko

@@ -1,6 +1,7 @@
 #include "archive/jc_codec.h"
 
 #include "archive/jc_parse.h"
+#include "platform/bytes.h"
 
 #include <array>
 #include <bit>
@@ -124,29 +125,6 @@ const u32* decode_table(u32 literalWidth) {
 // Room a table-decoded code may write past its own bytes.
 constexpr std::size_t SIMPLE_SLACK = 8;
 
-u32 load_le32(const u8* p) {
-    return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-           static_cast<u32>(p[3]) << 24;
-}
-
-void store_le32(u8* p, u32 v) {
-    p[0] = static_cast<u8>(v);
-    p[1] = static_cast<u8>(v >> 8);
-    p[2] = static_cast<u8>(v >> 16);
-    p[3] = static_cast<u8>(v >> 24);
-}
-
-u64 load_le64(const u8* p) {
-    u64 v = 0;
-    std::memcpy(&v, p, 8);
-    return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
-}
-
-void store_le64(u8* p, u64 v) {
-    v = std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
-}
-
 u32 rotate_left1(u32 v) {
     return v << 1 | v >> 31;
 }
@@ -189,7 +167,7 @@ private:
             count_ -= 32;
             const std::size_t at = out_.size();
             out_.resize(at + 4);
-            store_le32(out_.data() + at, static_cast<u32>(acc_ >> count_));
+            set_u32(out_.data() + at, static_cast<u32>(acc_ >> count_));
         }
     }
 
@@ -325,9 +303,9 @@ inline void copy_chunks(u8* op, std::size_t distance, std::size_t count) {
         return;
     }
     const Spread& spread = SPREADS[distance];
-    const u64 pattern = load_le64(src) & spread.mask;
+    const u64 pattern = get_u64(src) & spread.mask;
     if (count <= 8) {
-        store_le64(op, pattern * spread.times);
+        set_u64(op, pattern * spread.times);
         return;
     }
     // A pattern shorter than a word: its bytes spread over a word, and the next words start
@@ -357,10 +335,10 @@ inline void copy_chunks(u8* op, std::size_t distance, std::size_t count) {
     }
 #else
     for (std::size_t i = 0; i < count; i += step) {
-        store_le64(op + i, word0);
-        store_le64(op + i + 8, word1);
-        store_le64(op + i + 16, word2);
-        store_le64(op + i + 24, word3);
+        set_u64(op + i, word0);
+        set_u64(op + i + 8, word1);
+        set_u64(op + i + 16, word2);
+        set_u64(op + i + 24, word3);
     }
 #endif
 }
@@ -429,7 +407,7 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
     static constexpr u8 ZERO_WORD[4] = {};
     const auto refill = [&]() __attribute__((always_inline)) {
         const u8* from = nextWord < wordCount ? words + 4 * nextWord : ZERO_WORD;
-        const u64 w = static_cast<u64>(load_le32(from)) << 32 >> (count & 63);
+        const u64 w = static_cast<u64>(get_u32(from)) << 32 >> (count & 63);
         const bool room = count <= 32;
         buf |= room ? w : 0;
         count += room ? 32 : 0;
@@ -734,10 +712,10 @@ u32 jc_checksum(const u8* data, std::size_t length) {
     const auto mix = [&sum](u32 w) { sum = (sum + w) ^ (rotate_left1(w) + 1); };
     std::size_t at = 0;
     for (; at + 4 <= length; at += 4) {
-        mix(load_le32(data + at));
+        mix(get_u32(data + at));
     }
     if (at < length) {
-        mix(load_le32(data + length - 4));
+        mix(get_u32(data + length - 4));
     }
     return sum;
 }
@@ -759,8 +737,8 @@ std::vector<u8> jc_compress(const u8* data, std::size_t length, int level) {
     block.resize(HEADER_SIZE);
     block[0] = 'J';
     block[1] = 'C';
-    store_le32(block.data() + 2, static_cast<u32>(length));
-    store_le32(block.data() + 6, jc_checksum(data, length));
+    set_u32(block.data() + 2, static_cast<u32>(length));
+    set_u32(block.data() + 6, jc_checksum(data, length));
 
     BitWriter bits(block);
     u32 literalWidth = 8;

@@ -1,8 +1,7 @@
 #include "content/car_file.h"
 
 #include "content/member_reader.h"
-
-#include <cstring>
+#include "platform/bytes.h"
 
 namespace brisko {
 namespace {
@@ -11,20 +10,6 @@ void put_text(std::vector<u8>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
     out.push_back('\r');
     out.push_back('\n');
-}
-
-void put_f32(std::vector<u8>& out, f32 value) {
-    u32 bits = 0;
-    std::memcpy(&bits, &value, 4);
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<u8>((bits >> shift) & 0xFF));
-    }
-}
-
-void put_i16(std::vector<u8>& out, i16 value) {
-    const u16 bits = static_cast<u16>(value);
-    out.push_back(static_cast<u8>(bits & 0xFF));
-    out.push_back(static_cast<u8>(bits >> 8));
 }
 
 } // namespace

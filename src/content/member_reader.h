@@ -4,6 +4,7 @@
 // files). Every read checks the bytes left, so a damaged member is recognised instead of
 // read past its end.
 
+#include "platform/bytes.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -45,27 +46,27 @@ public:
         return true;
     }
     bool read_i16(i16& value) {
-        u32 bits = 0;
-        if (!read_le(bits, 2)) {
+        if (remaining() < 2) {
             return false;
         }
-        value = static_cast<i16>(static_cast<u16>(bits));
+        value = get_i16(data_ + pos_);
+        pos_ += 2;
         return true;
     }
     bool read_i32(i32& value) {
-        u32 bits = 0;
-        if (!read_le(bits, 4)) {
+        if (remaining() < 4) {
             return false;
         }
-        value = static_cast<i32>(bits);
+        value = get_i32(data_ + pos_);
+        pos_ += 4;
         return true;
     }
     bool read_f32(f32& value) {
-        u32 bits = 0;
-        if (!read_le(bits, 4)) {
+        if (remaining() < 4) {
             return false;
         }
-        std::memcpy(&value, &bits, 4);
+        value = get_f32(data_ + pos_);
+        pos_ += 4;
         return true;
     }
     // A text field ends at NUL or LF; CR ends it and swallows the byte after it. The end of
@@ -92,17 +93,6 @@ public:
     }
 
 private:
-    bool read_le(u32& bits, int bytes) {
-        if (remaining() < static_cast<std::size_t>(bytes)) {
-            return false;
-        }
-        bits = 0;
-        for (int i = 0; i < bytes; ++i) {
-            bits |= static_cast<u32>(data_[pos_++]) << (8 * i);
-        }
-        return true;
-    }
-
     const u8* data_;
     std::size_t size_;
     std::size_t pos_ = 0;

@@ -1,6 +1,7 @@
 #include "content/object_format.h"
 
 #include "content/member_reader.h"
+#include "platform/bytes.h"
 
 #include <charconv>
 #include <cmath>
@@ -65,19 +66,6 @@ void put_text(std::vector<u8>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
     out.push_back('\r');
     out.push_back('\n');
-}
-
-void put_i16(std::vector<u8>& out, i16 value) {
-    const u16 bits = static_cast<u16>(value);
-    out.push_back(static_cast<u8>(bits & 0xFF));
-    out.push_back(static_cast<u8>(bits >> 8));
-}
-
-void put_i32(std::vector<u8>& out, i32 value) {
-    const u32 bits = static_cast<u32>(value);
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<u8>((bits >> shift) & 0xFF));
-    }
 }
 
 void put_number(std::vector<u8>& out, f32 value) {

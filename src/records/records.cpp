@@ -2,6 +2,7 @@
 
 #include "archive/archive_format.h"
 #include "archive/pack.h"
+#include "platform/bytes.h"
 #include "platform/system.h"
 #include "state/race_time.h"
 
@@ -41,13 +42,6 @@ i64 entry_position(i8 track, i8 direction) {
 
 bool entry_in_table(i8 track, i8 direction) {
     return track >= 0 && track < trackCount && (direction == 0 || direction == 1);
-}
-
-void put_f32(u8* bytes, f32 value) {
-    const u32 bits = std::bit_cast<u32>(value);
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<u8>(bits >> (8 * i));
-    }
 }
 
 // "records.tmp" was the working copy of older versions; one left by a crash is never trusted.
@@ -158,25 +152,22 @@ f64 record_total_ms(const RecordEntry& entry) {
 void record_encode(const RecordEntry& entry, u8* bytes) {
     bytes[0] = entry.minutes;
     bytes[1] = entry.seconds;
-    put_f32(bytes + 2, entry.milliseconds);
-    put_f32(bytes + 6, entry.averageSpeed);
+    set_f32(bytes + 2, entry.milliseconds);
+    set_f32(bytes + 6, entry.averageSpeed);
     bytes[10] = entry.carIndex;
     bytes[11] = entry.automatic;
-    const auto id = static_cast<u32>(entry.recordId);
-    for (int i = 0; i < 4; ++i) {
-        bytes[12 + i] = static_cast<u8>(id >> (8 * i));
-    }
+    set_u32(bytes + 12, static_cast<u32>(entry.recordId));
 }
 
 RecordEntry record_decode(const u8* bytes) {
     RecordEntry entry;
     entry.minutes = bytes[0];
     entry.seconds = bytes[1];
-    entry.milliseconds = std::bit_cast<f32>(get_u32(bytes + 2));
-    entry.averageSpeed = std::bit_cast<f32>(get_u32(bytes + 6));
+    entry.milliseconds = get_f32(bytes + 2);
+    entry.averageSpeed = get_f32(bytes + 6);
     entry.carIndex = bytes[10];
     entry.automatic = bytes[11];
-    entry.recordId = static_cast<i32>(get_u32(bytes + 12));
+    entry.recordId = get_i32(bytes + 12);
     return entry;
 }
 

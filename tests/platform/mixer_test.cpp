@@ -1,3 +1,4 @@
+#include "platform/bytes.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "platform/wav.h"
@@ -12,15 +13,6 @@
 
 namespace brisko {
 namespace {
-
-void put16(std::vector<u8>& out, int value) {
-    out.push_back(static_cast<u8>(value & 0xFF));
-    out.push_back(static_cast<u8>((value >> 8) & 0xFF));
-}
-void put32(std::vector<u8>& out, u32 value) {
-    put16(out, static_cast<int>(value & 0xFFFF));
-    put16(out, static_cast<int>(value >> 16));
-}
 
 struct WavHeader {
     int format = 1;
@@ -38,22 +30,22 @@ std::vector<u8> make_wav(const WavHeader& h, const std::vector<int>& samples) {
         if (h.bits == 8) {
             pcm.push_back(static_cast<u8>(s));
         } else {
-            put16(pcm, s);
+            put_u16(pcm, static_cast<u16>(s));
         }
     }
     std::vector<u8> out = {'R', 'I', 'F', 'F'};
-    put32(out, static_cast<u32>(36 + pcm.size()));
+    put_u32(out, static_cast<u32>(36 + pcm.size()));
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(out, h.fmtSize);
-    put16(out, h.format);
-    put16(out, h.channels);
-    put32(out, h.rate);
+    put_u32(out, h.fmtSize);
+    put_u16(out, static_cast<u16>(h.format));
+    put_u16(out, static_cast<u16>(h.channels));
+    put_u32(out, h.rate);
     const int align = h.blockAlign >= 0 ? h.blockAlign : h.channels * h.bits / 8;
-    put32(out, h.rate * static_cast<u32>(align));
-    put16(out, align);
-    put16(out, h.bits);
+    put_u32(out, h.rate * static_cast<u32>(align));
+    put_u16(out, static_cast<u16>(align));
+    put_u16(out, static_cast<u16>(h.bits));
     out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(out, h.dataSize >= 0 ? static_cast<u32>(h.dataSize) : static_cast<u32>(pcm.size()));
+    put_u32(out, h.dataSize >= 0 ? static_cast<u32>(h.dataSize) : static_cast<u32>(pcm.size()));
     out.insert(out.end(), pcm.begin(), pcm.end());
     return out;
 }

@@ -1,3 +1,4 @@
+#include "platform/bytes.h"
 #include "quadbench/quadscene.h"
 
 #include <gtest/gtest.h>
@@ -10,33 +11,21 @@ using namespace brisko;
 
 namespace {
 
-void put32(std::vector<u8>& out, u32 v) {
-    for (int k = 0; k < 4; ++k) {
-        out.push_back(static_cast<u8>(v >> (8 * k)));
-    }
-}
-
-void put_f32(std::vector<u8>& out, f32 v) {
-    u32 bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    put32(out, bits);
-}
-
 // A 4x3 screen, one keyed 2x1 texture, one frame of one draw.
 std::vector<u8> small_scene() {
     std::vector<u8> out = {'Q', 'S', 'C', 'N'};
-    put32(out, 1);
-    put32(out, 4);
-    put32(out, 3);
-    put32(out, 1);
-    put32(out, 1);
+    put_u32(out, 1);
+    put_u32(out, 4);
+    put_u32(out, 3);
+    put_u32(out, 1);
+    put_u32(out, 1);
     out.insert(out.end(), {10, 20, 30, 0});
-    put32(out, 0);
+    put_u32(out, 0);
     out.insert(out.end(), {2, 0, 1, 0, 1, 0xFF, 0, 0xFF}); // 2 x 1, keyed, key magenta
     out.resize(out.size() + 24, 0);                        // name
     out.insert(out.end(), {0xFF, 0, 0xFF, 1, 2, 3});       // key texel, then (1, 2, 3)
-    put32(out, 1);
-    put32(out, 0);
+    put_u32(out, 1);
+    put_u32(out, 0);
     out.insert(out.end(), {0, 0, 200, 12, 1, 1, 4, 0}); // texture 0, opacity 200, (12, 1), kind 4
     const f32 corners[8] = {0, 0, 4, 0, 4, 3, 0, 3};
     for (const f32 c : corners) {

@@ -1,5 +1,8 @@
 #include "common/image.h"
 
+#include "platform/bytes.h"
+#include "platform/picture.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -9,21 +12,6 @@
 namespace brisko::tools {
 
 namespace {
-
-void put_u16(std::vector<u8>& out, u32 v) {
-    out.push_back(static_cast<u8>(v));
-    out.push_back(static_cast<u8>(v >> 8));
-}
-
-void put_u32(std::vector<u8>& out, u32 v) {
-    put_u16(out, v & 0xFFFFu);
-    put_u16(out, v >> 16);
-}
-
-u32 get_u32(const u8* p) {
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
 
 bool bmp_decode(const u8* data, std::size_t size, Image& image) {
     if (size < 54 || data[0] != 'B' || data[1] != 'M') {
@@ -59,38 +47,7 @@ bool bmp_decode(const u8* data, std::size_t size, Image& image) {
 } // namespace
 
 std::vector<u8> bmp_encode(const Image& image) {
-    const u32 stride = (static_cast<u32>(image.width) * 3u + 3u) & ~3u;
-    const u32 dataSize = stride * static_cast<u32>(image.height);
-    std::vector<u8> out;
-    out.reserve(54 + dataSize);
-    out.push_back('B');
-    out.push_back('M');
-    put_u32(out, 54 + dataSize);
-    put_u32(out, 0);
-    put_u32(out, 54);
-    put_u32(out, 40);
-    put_u32(out, static_cast<u32>(image.width));
-    put_u32(out, static_cast<u32>(image.height));
-    put_u16(out, 1);
-    put_u16(out, 24);
-    put_u32(out, 0);
-    put_u32(out, dataSize);
-    put_u32(out, 2835);
-    put_u32(out, 2835);
-    put_u32(out, 0);
-    put_u32(out, 0);
-    for (int y = image.height - 1; y >= 0; --y) {
-        for (int x = 0; x < image.width; ++x) {
-            const u32 c = image.at(x, y);
-            out.push_back(blue_of(c));
-            out.push_back(green_of(c));
-            out.push_back(red_of(c));
-        }
-        for (u32 pad = static_cast<u32>(image.width) * 3u; pad < stride; ++pad) {
-            out.push_back(0);
-        }
-    }
-    return out;
+    return picture_encode_bmp(image.pixels.data(), image.width, image.height);
 }
 
 std::vector<u8> jpeg_encode(const Image& image, int quality, bool fullChroma) {

@@ -43,7 +43,7 @@ struct Image {
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
-// Uncompressed 24-bit BMP, bottom-up rows padded to 4 bytes.
+// Uncompressed 24-bit BMP through the game's own writer.
 std::vector<u8> bmp_encode(const Image& image);
 // Baseline JPEG through libjpeg-turbo; deterministic for the same pixels and quality.
 // fullChroma keeps colour at full resolution (sharp coloured edges on menu pictures).

@@ -4,7 +4,7 @@
 
 namespace brisko {
 
-// Writes XRGB8888 pixels (rows top to bottom, pitch in pixels) as a 24-bit BMP.
-bool bmp_write(const char* path, const u32* pixels, int width, int height, int pitch);
+// Writes XRGB8888 pixels (rows top to bottom) as a 24-bit BMP file.
+bool bmp_write(const char* path, const u32* pixels, int width, int height);
 
 } // namespace brisko

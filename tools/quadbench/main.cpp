@@ -114,8 +114,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         render(scene, static_cast<std::size_t>(opt.dumpFrame), batch, screen, opt.threads);
-        if (!bmp_write(opt.dumpPath, screen.pixels.data(), scene.width, scene.height,
-                       scene.width)) {
+        if (!bmp_write(opt.dumpPath, screen.pixels.data(), scene.width, scene.height)) {
             std::fprintf(stderr, "quadbench: cannot write %s\n", opt.dumpPath);
             return 1;
         }

@@ -1,5 +1,7 @@
 #include "quadbench/quadscene.h"
 
+#include "platform/bytes.h"
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -20,21 +22,9 @@ struct Reader {
 
     bool has(std::size_t n) const { return n <= bytes.size() - at; }
     u8 u8_at(std::size_t offset) const { return bytes[at + offset]; }
-    u16 u16_at(std::size_t offset) const {
-        return static_cast<u16>(bytes[at + offset] | (bytes[at + offset + 1] << 8));
-    }
-    u32 u32_at(std::size_t offset) const {
-        return static_cast<u32>(bytes[at + offset]) |
-               (static_cast<u32>(bytes[at + offset + 1]) << 8) |
-               (static_cast<u32>(bytes[at + offset + 2]) << 16) |
-               (static_cast<u32>(bytes[at + offset + 3]) << 24);
-    }
-    f32 f32_at(std::size_t offset) const {
-        const u32 bits = u32_at(offset);
-        f32 value = 0.0f;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
+    u16 u16_at(std::size_t offset) const { return get_u16(bytes.data() + at + offset); }
+    u32 u32_at(std::size_t offset) const { return get_u32(bytes.data() + at + offset); }
+    f32 f32_at(std::size_t offset) const { return get_f32(bytes.data() + at + offset); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "trackview/quad_recorder.h"
 
+#include "platform/bytes.h"
 #include "platform/gfx.h"
 
 #include <cstdio>
@@ -17,34 +18,13 @@ void observe(const raster::QuadCall& call) {
     g_current.push_back(call);
 }
 
-void put_u8(std::vector<u8>& out, u32 v) {
-    out.push_back(static_cast<u8>(v));
-}
-
-void put_u16(std::vector<u8>& out, u32 v) {
-    put_u8(out, v & 0xFF);
-    put_u8(out, (v >> 8) & 0xFF);
-}
-
-void put_u32(std::vector<u8>& out, u32 v) {
-    put_u16(out, v & 0xFFFF);
-    put_u16(out, v >> 16);
-}
-
-void put_f32(std::vector<u8>& out, f32 v) {
-    u32 bits = 0;
-    static_assert(sizeof bits == sizeof v);
-    std::memcpy(&bits, &v, sizeof bits);
-    put_u32(out, bits);
-}
-
 // Key colour of recorded textures; an opaque texel of that colour is moved off it by one.
-constexpr u32 KEY_R = 255, KEY_G = 0, KEY_B = 255;
+constexpr u8 KEY_R = 255, KEY_G = 0, KEY_B = 255;
 
 void put_texture(std::vector<u8>& out, const raster::Texture& t, std::size_t number) {
-    put_u16(out, static_cast<u32>(t.width));
-    put_u16(out, static_cast<u32>(t.height));
-    put_u8(out, t.keyed ? 1 : 0);
+    put_u16(out, static_cast<u16>(t.width));
+    put_u16(out, static_cast<u16>(t.height));
+    put_u8(out, t.keyed ? u8{1} : u8{0});
     put_u8(out, KEY_R);
     put_u8(out, KEY_G);
     put_u8(out, KEY_B);
@@ -65,9 +45,9 @@ void put_texture(std::vector<u8>& out, const raster::Texture& t, std::size_t num
             } else if (r == KEY_R && g == KEY_G && b == KEY_B) {
                 r = KEY_R - 1;
             }
-            put_u8(out, r);
-            put_u8(out, g);
-            put_u8(out, b);
+            put_u8(out, static_cast<u8>(r));
+            put_u8(out, static_cast<u8>(g));
+            put_u8(out, static_cast<u8>(b));
         }
     }
 }
@@ -129,11 +109,11 @@ bool quad_recorder_write(const std::string& path, int width, int height) {
         put_u32(out, static_cast<u32>(frame.size()));
         put_u32(out, 0);
         for (const raster::QuadCall& call : frame) {
-            put_u16(out, numbers[call.texture]);
+            put_u16(out, static_cast<u16>(numbers[call.texture]));
             put_u8(out, call.opacity);
             put_u8(out, call.blendSrc);
             put_u8(out, call.blendDst);
-            put_u8(out, call.bilinear ? 1 : 0);
+            put_u8(out, call.bilinear ? u8{1} : u8{0});
             put_u8(out, 0);
             put_u8(out, 0);
             for (int k = 0; k < 4; ++k) {

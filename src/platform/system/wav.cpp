@@ -1,5 +1,7 @@
 #include "platform/wav.h"
 
+#include "platform/bytes.h"
+
 #include <cstring>
 
 namespace brisko {
@@ -8,14 +10,6 @@ namespace {
 constexpr u16 FORMAT_PCM = 1;
 constexpr u16 FORMAT_EXTENSIBLE = 0xFFFE;
 constexpr int MAX_SAMPLE_RATE = 384000;
-
-u16 le16(const u8* p) {
-    return static_cast<u16>(p[0] | (p[1] << 8));
-}
-u32 le32(const u8* p) {
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
 
 } // namespace
 
@@ -32,7 +26,7 @@ bool wav_parse(const u8* data, std::size_t size, WavSound& sound) {
     std::size_t at = 12;
     while (at + 8 <= size) {
         const u8* chunk = data + at;
-        const std::size_t chunkSize = le32(chunk + 4);
+        const std::size_t chunkSize = get_u32(chunk + 4);
         const std::size_t available = size - at - 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (chunkSize < 16 || chunkSize > available) {
@@ -55,16 +49,16 @@ bool wav_parse(const u8* data, std::size_t size, WavSound& sound) {
     if (fmt == nullptr || pcm == nullptr) {
         return false;
     }
-    u16 format = le16(fmt);
-    const int channels = le16(fmt + 2);
-    const u32 rate = le32(fmt + 4);
-    const int blockAlign = le16(fmt + 12);
-    const int bits = le16(fmt + 14);
+    u16 format = get_u16(fmt);
+    const int channels = get_u16(fmt + 2);
+    const u32 rate = get_u32(fmt + 4);
+    const int blockAlign = get_u16(fmt + 12);
+    const int bits = get_u16(fmt + 14);
     if (format == FORMAT_EXTENSIBLE) {
-        if (fmtSize < 26 || le16(fmt + 16) < 10) {
+        if (fmtSize < 26 || get_u16(fmt + 16) < 10) {
             return false;
         }
-        format = le16(fmt + 24); // first two bytes of the sub-format GUID
+        format = get_u16(fmt + 24); // first two bytes of the sub-format GUID
     }
     if (format != FORMAT_PCM || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) ||
         rate == 0 || rate > MAX_SAMPLE_RATE || blockAlign != channels * bits / 8) {
@@ -82,7 +76,7 @@ bool wav_parse(const u8* data, std::size_t size, WavSound& sound) {
         if (bits == 8) {
             parsed.samples[i] = static_cast<f32>(static_cast<int>(pcm[i]) - 128) / 128.0f;
         } else {
-            const auto value = static_cast<i16>(le16(pcm + 2 * i));
+            const auto value = static_cast<i16>(get_u16(pcm + 2 * i));
             parsed.samples[i] = static_cast<f32>(value) / 32768.0f;
         }
     }

@@ -1,5 +1,7 @@
 #include "contentc/audio/audio_dsp.h"
 
+#include "platform/bytes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -205,17 +207,6 @@ std::vector<i16> signal_quantise(const Signal& s) {
 
 namespace {
 
-void put32(std::vector<u8>& out, u32 v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<u8>(v >> (8 * i)));
-    }
-}
-
-void put16(std::vector<u8>& out, u32 v) {
-    out.push_back(static_cast<u8>(v));
-    out.push_back(static_cast<u8>(v >> 8));
-}
-
 void put_tag(std::vector<u8>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<u8>(tag[i]));
@@ -229,20 +220,20 @@ std::vector<u8> wav_encode(const std::vector<i16>& samples, int rate) {
     std::vector<u8> out;
     out.reserve(44 + dataBytes);
     put_tag(out, "RIFF");
-    put32(out, 36 + dataBytes);
+    put_u32(out, 36 + dataBytes);
     put_tag(out, "WAVE");
     put_tag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, 1); // mono
-    put32(out, static_cast<u32>(rate));
-    put32(out, static_cast<u32>(rate) * 2);
-    put16(out, 2);
-    put16(out, 16);
+    put_u32(out, 16);
+    put_u16(out, 1); // PCM
+    put_u16(out, 1); // mono
+    put_u32(out, static_cast<u32>(rate));
+    put_u32(out, static_cast<u32>(rate) * 2);
+    put_u16(out, 2);
+    put_u16(out, 16);
     put_tag(out, "data");
-    put32(out, dataBytes);
+    put_u32(out, dataBytes);
     for (const i16 v : samples) {
-        put16(out, static_cast<u16>(v));
+        put_u16(out, static_cast<u16>(v));
     }
     return out;
 }

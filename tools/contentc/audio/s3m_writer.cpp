@@ -1,5 +1,7 @@
 #include "contentc/audio/s3m_writer.h"
 
+#include "platform/bytes.h"
+
 #include <algorithm>
 
 namespace brisko::tools {
@@ -10,16 +12,6 @@ constexpr std::size_t INSTRUMENT_SIZE = 0x50;
 
 void put8(std::vector<u8>& out, std::size_t at, u32 v) {
     out[at] = static_cast<u8>(v);
-}
-
-void put16(std::vector<u8>& out, std::size_t at, u32 v) {
-    out[at] = static_cast<u8>(v);
-    out[at + 1] = static_cast<u8>(v >> 8);
-}
-
-void put32(std::vector<u8>& out, std::size_t at, u32 v) {
-    put16(out, at, v & 0xFFFF);
-    put16(out, at + 2, v >> 16);
 }
 
 void put_text(std::vector<u8>& out, std::size_t at, const std::string& text, std::size_t size) {
@@ -62,7 +54,7 @@ std::vector<u8> pattern_pack(const S3mPattern& pattern, int channels) {
         }
         out.push_back(0);
     }
-    put16(out, 0, static_cast<u32>(out.size()));
+    set_u16(&out[0], static_cast<u16>(out.size()));
     return out;
 }
 
@@ -82,12 +74,12 @@ std::vector<u8> s3m_write(const S3mSong& song) {
     put_text(out, 0x00, song.title, 27);
     put8(out, 0x1C, 0x1A);
     put8(out, 0x1D, 16); // module type: ST3
-    put16(out, 0x20, static_cast<u32>(orders.size()));
-    put16(out, 0x22, static_cast<u32>(instruments));
-    put16(out, 0x24, static_cast<u32>(patterns));
-    put16(out, 0x26, 0);      // flags
-    put16(out, 0x28, 0x1320); // made with version 3.20
-    put16(out, 0x2A, 2);      // samples are unsigned
+    set_u16(&out[0x20], static_cast<u16>(orders.size()));
+    set_u16(&out[0x22], static_cast<u16>(instruments));
+    set_u16(&out[0x24], static_cast<u16>(patterns));
+    set_u16(&out[0x26], 0);      // flags
+    set_u16(&out[0x28], 0x1320); // made with version 3.20
+    set_u16(&out[0x2A], 2);      // samples are unsigned
     put_text(out, 0x2C, "SCRM", 4);
     put8(out, 0x30, song.globalVolume);
     put8(out, 0x31, song.speed);
@@ -118,13 +110,13 @@ std::vector<u8> s3m_write(const S3mSong& song) {
     std::vector<std::size_t> headers;
     for (std::size_t i = 0; i < instruments; ++i) {
         const u32 para = align_paragraph(out);
-        put16(out, instrumentPointers + 2 * i, para);
+        set_u16(&out[instrumentPointers + 2 * i], static_cast<u16>(para));
         headers.push_back(out.size());
         out.resize(out.size() + INSTRUMENT_SIZE);
     }
     for (std::size_t p = 0; p < patterns; ++p) {
         const u32 para = align_paragraph(out);
-        put16(out, patternPointers + 2 * p, para);
+        set_u16(&out[patternPointers + 2 * p], static_cast<u16>(para));
         const std::vector<u8> packed = pattern_pack(song.patterns[p], song.channels);
         out.insert(out.end(), packed.begin(), packed.end());
     }
@@ -135,19 +127,17 @@ std::vector<u8> s3m_write(const S3mSong& song) {
         put8(out, h + 0x00, 1); // sample instrument
         put_text(out, h + 0x01, s.fileName, 12);
         put8(out, h + 0x0D, para >> 16);
-        put16(out, h + 0x0E, para & 0xFFFF);
-        put32(out, h + 0x10, static_cast<u32>(s.data.size()));
-        put32(out, h + 0x14, s.loop ? s.loopBegin : 0);
-        put32(out, h + 0x18, s.loop ? s.loopEnd : 0);
+        set_u16(&out[h + 0x0E], static_cast<u16>(para & 0xFFFF));
+        set_u32(&out[h + 0x10], static_cast<u32>(s.data.size()));
+        set_u32(&out[h + 0x14], s.loop ? s.loopBegin : 0);
+        set_u32(&out[h + 0x18], s.loop ? s.loopEnd : 0);
         put8(out, h + 0x1C, std::min<u32>(s.volume, 64));
         put8(out, h + 0x1F, (s.loop ? 1u : 0u) | 4u); // 16-bit
-        put32(out, h + 0x20, s.c2spd);
+        set_u32(&out[h + 0x20], s.c2spd);
         put_text(out, h + 0x30, s.name, 27);
         put_text(out, h + 0x4C, "SCRS", 4);
         for (const i16 v : s.data) {
-            const u16 unsignedValue = static_cast<u16>(static_cast<u16>(v) ^ 0x8000u);
-            out.push_back(static_cast<u8>(unsignedValue));
-            out.push_back(static_cast<u8>(unsignedValue >> 8));
+            put_u16(out, static_cast<u16>(static_cast<u16>(v) ^ 0x8000u));
         }
     }
     align_paragraph(out);

@@ -1,6 +1,6 @@
 #include "contentc/tracks/track_writer.h"
 
-#include <cstring>
+#include "platform/bytes.h"
 
 namespace brisko::tools {
 
@@ -9,18 +9,8 @@ namespace {
 class ByteWriter {
 public:
     void u8v(u8 v) { bytes.push_back(v); }
-    void i16v(i16 v) {
-        const u16 u = static_cast<u16>(v);
-        bytes.push_back(static_cast<u8>(u & 0xFF));
-        bytes.push_back(static_cast<u8>(u >> 8));
-    }
-    void f32v(f32 v) {
-        u32 bits = 0;
-        std::memcpy(&bits, &v, 4);
-        for (int s = 0; s < 32; s += 8) {
-            bytes.push_back(static_cast<u8>(bits >> s));
-        }
-    }
+    void i16v(i16 v) { put_i16(bytes, v); }
+    void f32v(f32 v) { put_f32(bytes, v); }
     void text(const std::string& s) {
         bytes.insert(bytes.end(), s.begin(), s.end());
         bytes.push_back(0);

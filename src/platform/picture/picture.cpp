@@ -1,5 +1,7 @@
 #include "platform/picture.h"
 
+#include "platform/bytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -14,22 +16,6 @@ constexpr u32 INFO_HEADER_SIZE = 40;
 constexpr u32 COMPRESSION_NONE = 0;
 constexpr u32 COMPRESSION_BITFIELDS = 3;
 constexpr u32 COMPRESSION_ALPHABITFIELDS = 6;
-
-u16 read16(const u8* p) {
-    return static_cast<u16>(p[0] | (p[1] << 8));
-}
-u32 read32(const u8* p) {
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-void write16(std::vector<u8>& out, u32 v) {
-    out.push_back(static_cast<u8>(v));
-    out.push_back(static_cast<u8>(v >> 8));
-}
-void write32(std::vector<u8>& out, u32 v) {
-    write16(out, v & 0xFFFFu);
-    write16(out, v >> 16);
-}
 
 constexpr u32 xrgb(u32 r, u32 g, u32 b) {
     return (r << 16) | (g << 8) | b;
@@ -82,7 +68,7 @@ bool bmp_layout(const u8* data, std::size_t size, BmpLayout& layout) {
     if (size < FILE_HEADER_SIZE + CORE_HEADER_SIZE || data[0] != 'B' || data[1] != 'M') {
         return false;
     }
-    const u32 headerSize = read32(data + 14);
+    const u32 headerSize = get_u32(data + 14);
     const u8* header = data + FILE_HEADER_SIZE;
     i64 width = 0;
     i64 height = 0;
@@ -90,19 +76,19 @@ bool bmp_layout(const u8* data, std::size_t size, BmpLayout& layout) {
     u32 colourCount = 0;
     std::size_t paletteEntry = 4;
     if (headerSize == CORE_HEADER_SIZE) {
-        width = read16(header + 4);
-        height = read16(header + 6);
-        layout.bitsPerPixel = read16(header + 10);
+        width = get_u16(header + 4);
+        height = get_u16(header + 6);
+        layout.bitsPerPixel = get_u16(header + 10);
         paletteEntry = 3;
     } else if (headerSize >= INFO_HEADER_SIZE && headerSize <= 4096) {
         if (size < FILE_HEADER_SIZE + INFO_HEADER_SIZE) {
             return false;
         }
-        width = static_cast<i32>(read32(header + 4));
-        height = static_cast<i32>(read32(header + 8));
-        layout.bitsPerPixel = read16(header + 14);
-        compression = read32(header + 16);
-        colourCount = read32(header + 32);
+        width = static_cast<i32>(get_u32(header + 4));
+        height = static_cast<i32>(get_u32(header + 8));
+        layout.bitsPerPixel = get_u16(header + 14);
+        compression = get_u32(header + 16);
+        colourCount = get_u32(header + 32);
     } else {
         return false;
     }
@@ -132,9 +118,9 @@ bool bmp_layout(const u8* data, std::size_t size, BmpLayout& layout) {
             return false;
         }
         const u8* masks = header + INFO_HEADER_SIZE;
-        if (!channel_make(read32(masks), layout.red) ||
-            !channel_make(read32(masks + 4), layout.green) ||
-            !channel_make(read32(masks + 8), layout.blue)) {
+        if (!channel_make(get_u32(masks), layout.red) ||
+            !channel_make(get_u32(masks + 4), layout.green) ||
+            !channel_make(get_u32(masks + 8), layout.blue)) {
             return false;
         }
     } else if (bpp == 16) {
@@ -162,7 +148,7 @@ bool bmp_layout(const u8* data, std::size_t size, BmpLayout& layout) {
     const u64 rowBits = static_cast<u64>(layout.width) * static_cast<u64>(bpp);
     layout.rowStride = static_cast<std::size_t>((rowBits + 31) / 32 * 4);
     const u64 lastRow = (rowBits + 7) / 8; // the final row may come without its padding
-    layout.pixelOffset = read32(data + 10);
+    layout.pixelOffset = get_u32(data + 10);
     const u64 needed = static_cast<u64>(layout.pixelOffset) +
                        static_cast<u64>(layout.rowStride) * static_cast<u64>(layout.height - 1) +
                        lastRow;
@@ -187,7 +173,7 @@ void bmp_row(const BmpLayout& layout, const u8* src, u32* dst) {
     }
     case 16:
         for (int x = 0; x < w; ++x) {
-            const u32 p = read16(src + 2 * x);
+            const u32 p = get_u16(src + 2 * x);
             dst[x] = xrgb(channel_value(layout.red, p), channel_value(layout.green, p),
                           channel_value(layout.blue, p));
         }
@@ -201,11 +187,11 @@ void bmp_row(const BmpLayout& layout, const u8* src, u32* dst) {
     default:
         if (layout.red.bits == 0 && layout.green.bits == 0 && layout.blue.bits == 0) {
             for (int x = 0; x < w; ++x) {
-                dst[x] = read32(src + 4 * x) & 0x00FFFFFFu;
+                dst[x] = get_u32(src + 4 * x) & 0x00FFFFFFu;
             }
         } else {
             for (int x = 0; x < w; ++x) {
-                const u32 p = read32(src + 4 * x);
+                const u32 p = get_u32(src + 4 * x);
                 dst[x] = xrgb(channel_value(layout.red, p), channel_value(layout.green, p),
                               channel_value(layout.blue, p));
             }
@@ -263,20 +249,20 @@ std::vector<u8> picture_encode_bmp(const u32* pixels, int width, int height) {
     out.reserve(54 + imageSize);
     out.push_back('B');
     out.push_back('M');
-    write32(out, static_cast<u32>(54 + imageSize));
-    write32(out, 0);
-    write32(out, 54);
-    write32(out, INFO_HEADER_SIZE);
-    write32(out, static_cast<u32>(width));
-    write32(out, static_cast<u32>(height));
-    write16(out, 1);
-    write16(out, 24);
-    write32(out, COMPRESSION_NONE);
-    write32(out, static_cast<u32>(imageSize));
-    write32(out, 2835); // 72 dpi
-    write32(out, 2835);
-    write32(out, 0);
-    write32(out, 0);
+    put_u32(out, static_cast<u32>(54 + imageSize));
+    put_u32(out, 0);
+    put_u32(out, 54);
+    put_u32(out, INFO_HEADER_SIZE);
+    put_u32(out, static_cast<u32>(width));
+    put_u32(out, static_cast<u32>(height));
+    put_u16(out, 1);
+    put_u16(out, 24);
+    put_u32(out, COMPRESSION_NONE);
+    put_u32(out, static_cast<u32>(imageSize));
+    put_u32(out, 2835); // 72 dpi
+    put_u32(out, 2835);
+    put_u32(out, 0);
+    put_u32(out, 0);
     for (int y = height - 1; y >= 0; --y) {
         const u32* row = pixels + w * static_cast<std::size_t>(y);
         for (std::size_t x = 0; x < w; ++x) {
