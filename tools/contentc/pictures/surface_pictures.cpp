@@ -40,6 +40,51 @@ Image asphalt(int fineStrength, u32 seed, u32 base) {
     return img;
 }
 
+// Wear of a driven road, for a tile that runs across the road in x and along it in y (it
+// repeats along y): the two wheel tracks of each lane polished darker and smoother, a faint
+// oil line between them, a few sealed cracks. Tiles along y without a seam.
+void add_road_wear(Image& img, u32 seed) {
+    Rng rng(seed);
+    const auto band = [](int x, int centre, int half) {
+        const int d = std::abs(x - centre);
+        return d >= half ? 0 : (half - d) * 256 / half;
+    };
+    for (int y = 0; y < T; ++y) {
+        for (int x = 0; x < T; ++x) {
+            // Wheel tracks at a quarter and three quarters of each half of the road.
+            int polish = 0;
+            for (const int c : {T * 3 / 16, T * 6 / 16, T * 10 / 16, T * 13 / 16}) {
+                polish = std::max(polish, band(x, c, T / 14));
+            }
+            const int oil = std::max(band(x, T * 9 / 32, T / 40), band(x, T * 23 / 32, T / 40));
+            u32 c = img.at(x, y);
+            // Polished: darker, and the chippings' bright specks pressed towards the mean.
+            c = colour_mix(c, colour_scale(rgb(88, 90, 94), 222), polish * 150 / 256);
+            c = colour_scale(c, 256 - oil * 22 / 256);
+            img.at(x, y) = c;
+        }
+    }
+    // Sealed cracks: thin dark wandering lines, drawn again one tile up and down so that they
+    // run on across the seam.
+    Mask cracks(T, T);
+    for (int k = 0; k < 3; ++k) {
+        Vec2 p{static_cast<double>(rng.range(8, T - 8)), static_cast<double>(rng.range(0, T))};
+        const bool across = rng.below(2) == 0;
+        for (int step = 0; step < 9; ++step) {
+            const Vec2 q{p.x + (across ? rng.range(6, 16) : rng.range(-5, 5)),
+                         p.y + (across ? rng.range(-5, 5) : rng.range(6, 16))};
+            for (const double shift : {-static_cast<double>(T), 0.0, static_cast<double>(T)}) {
+                mask_fill(cracks, contour_line({p.x, p.y + shift}, {q.x, q.y + shift}, 1.8, true));
+            }
+            p = q;
+            if (p.x < 4 || p.x > T - 4) {
+                break;
+            }
+        }
+    }
+    canvas_paint(img, cracks, rgb(40, 40, 44), 170);
+}
+
 Image far_version(const Image& near) {
     Image far = near;
     canvas_blur(far, 3, true);
@@ -108,7 +153,8 @@ Image tunnel_ceiling() {
 }
 
 void add_track_textures(ContentBuild& build) {
-    const Image road = asphalt(100, 1, rgb(88, 90, 94));
+    Image road = asphalt(100, 1, rgb(88, 90, 94));
+    add_road_wear(road, 5);
     add_jpg(build, TRACKDATA, "track.jpg", road, 90, false);
     add_jpg(build, TRACKDATA, "track_hi.jpg", far_version(road), 90, false);
     add_jpg(build, TRACKDATA, "track_fin.jpg", checker_finish(), 90, false);

@@ -27,38 +27,105 @@ void add_grain(Image& image, int cell, int amount, u32 seed) {
     }
 }
 
-// Rows of windows on a wall colour; lit windows in some.
-Image facade(u32 wall, u32 glass, int columns, int rows, int windowW, int windowH, u32 seed) {
-    Image img(FACE_SIZE, FACE_SIZE, wall);
-    add_grain(img, 16, 20, seed);
+// Facades are seen close up from the chase cameras: painted at four times the other face
+// pictures' size, with frames, sills, mullions and reflections that stay sharp there.
+constexpr int FACADE_SIZE = 512;
+constexpr int FACADE_SCALE = FACADE_SIZE / FACE_SIZE;
+
+enum class Wall : u8 { Render, Brick, Curtain };
+
+// Rows of windows on a wall; lit windows in some. Window sizes are given at FACE_SIZE.
+Image facade(u32 wall, u32 glass, int columns, int rows, int windowW, int windowH, u32 seed,
+             Wall kind) {
+    constexpr int S = FACADE_SIZE;
+    Image img(S, S, wall);
+    add_grain(img, 32, 18, seed);
+    if (kind == Wall::Brick) {
+        // Courses of brick, every other one offset by half a brick.
+        for (int y = 0; y < S; ++y) {
+            for (int x = 0; x < S; ++x) {
+                const int course = y / 8;
+                const bool joint = y % 8 == 7 || (x + (course % 2) * 12) % 24 == 23;
+                const int tone = static_cast<int>(noise_hash(x / 24, course, seed) & 31) - 16;
+                img.at(x, y) = joint ? colour_mix(img.at(x, y), rgb(196, 186, 170), 150)
+                                     : colour_scale(img.at(x, y), 256 + tone);
+            }
+        }
+    } else if (kind == Wall::Render) {
+        for (int y = 0; y < S; y += S / rows) {
+            canvas_rect(img, 0, y, S, 3, colour_scale(wall, 200)); // floor bands
+        }
+    }
     Rng rng(seed);
-    const int cw = FACE_SIZE / columns;
-    const int rh = FACE_SIZE / rows;
+    const int cw = S / columns;
+    const int rh = S / rows;
+    const int ww = windowW * FACADE_SCALE, wh = windowH * FACADE_SCALE;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const int x = c * cw + (cw - windowW) / 2;
-            const int y = r * rh + (rh - windowH) / 2;
+            const int x = c * cw + (cw - ww) / 2;
+            const int y = r * rh + (rh - wh) / 2;
             const bool lit = rng.below(5) == 0;
-            canvas_rect(img, x - 1, y - 1, windowW + 2, windowH + 2, colour_scale(wall, 170));
-            const Image pane =
-                gradient_vertical(windowW, windowH,
-                                  {{0, lit ? rgb(255, 226, 150) : colour_scale(glass, 330)},
-                                   {windowH - 1, lit ? rgb(220, 170, 80) : glass}});
+            const bool blinds = !lit && rng.below(4) == 0;
+            if (kind != Wall::Curtain) {
+                canvas_rect(img, x - 4, y - 4, ww + 8, wh + 8, colour_scale(wall, 150));  // reveal
+                canvas_rect(img, x - 6, y + wh + 2, ww + 12, 5, colour_scale(wall, 300)); // sill
+            }
+            Image pane =
+                gradient_vertical(ww, wh,
+                                  {{0, lit ? rgb(255, 230, 160) : colour_scale(glass, 330)},
+                                   {wh - 1, lit ? rgb(214, 160, 76) : glass}});
+            if (!lit) {
+                // A sheet of reflected sky across the glass.
+                for (int py = 0; py < wh; ++py) {
+                    for (int px = 0; px < ww; ++px) {
+                        const int d = (px + py * 2 + c * 17 + r * 5) % (ww * 3);
+                        if (d < ww / 3) {
+                            pane.at(px, py) = colour_mix(pane.at(px, py), rgb(200, 220, 236), 70);
+                        }
+                    }
+                }
+            }
+            if (blinds) {
+                for (int py = 0; py < wh / 2; py += 4) {
+                    canvas_rect(pane, 0, py, ww, 2, rgb(200, 196, 184));
+                }
+            }
             canvas_blit(img, pane, x, y);
+            // Frame and mullions.
+            const u32 frame = kind == Wall::Curtain ? rgb(30, 36, 44) : rgb(226, 226, 220);
+            canvas_rect(img, x, y, ww, 3, frame);
+            canvas_rect(img, x, y + wh - 3, ww, 3, frame);
+            canvas_rect(img, x, y, 3, wh, frame);
+            canvas_rect(img, x + ww - 3, y, 3, wh, frame);
+            canvas_rect(img, x + ww / 2 - 1, y, 3, wh, frame);
+            if (wh > ww) {
+                canvas_rect(img, x, y + wh / 3, ww, 3, frame);
+            }
         }
     }
     return img;
 }
 
 Image shop_front() {
-    Image img = facade(rgb(214, 196, 160), rgb(70, 96, 120), 4, 4, 18, 16, 61);
-    // Ground floor: shop windows and an awning.
-    canvas_rect(img, 0, 96, FACE_SIZE, 32, rgb(120, 84, 52));
-    canvas_rect(img, 6, 102, 52, 24, rgb(96, 140, 170));
-    canvas_rect(img, 70, 102, 52, 24, rgb(96, 140, 170));
-    for (int x = 0; x < FACE_SIZE; x += 16) {
-        canvas_rect(img, x, 88, 8, 8, SIGNAL_RED);
-        canvas_rect(img, x + 8, 88, 8, 8, TEXT_WHITE);
+    constexpr int S = FACADE_SIZE;
+    Image img = facade(rgb(214, 196, 160), rgb(70, 96, 120), 4, 4, 18, 16, 61, Wall::Render);
+    // Ground floor: shop windows with their doors, a fascia and a striped awning.
+    canvas_rect(img, 0, S * 3 / 4, S, S / 4, rgb(120, 84, 52));
+    canvas_rect(img, 0, S * 3 / 4, S, 10, rgb(70, 48, 30));
+    for (const int x0 : {24, S / 2 + 24}) {
+        const int w = S / 2 - 48;
+        canvas_rect(img, x0 - 6, S * 3 / 4 + 18, w + 12, S / 4 - 18, rgb(60, 44, 30));
+        const Image glass = gradient_vertical(
+            w, S / 4 - 30, {{0, rgb(150, 190, 214)}, {S / 4 - 31, rgb(70, 104, 130)}});
+        canvas_blit(img, glass, x0, S * 3 / 4 + 24);
+        canvas_rect(img, x0 + w * 2 / 3, S * 3 / 4 + 24, 4, S / 4 - 30, rgb(60, 44, 30));
+    }
+    for (int x = 0; x < S; x += 64) {
+        for (int y = 0; y < 28; ++y) {
+            const int sag = y > 22 ? 4 : 0; // the scalloped edge
+            canvas_rect(img, x + sag, S * 3 / 4 - 28 + y, 32 - 2 * sag, 1, SIGNAL_RED);
+            canvas_rect(img, x + 32 + sag, S * 3 / 4 - 28 + y, 32 - 2 * sag, 1, TEXT_WHITE);
+        }
     }
     return img;
 }
@@ -186,8 +253,14 @@ Image advert(const std::string& text, u32 top, u32 bottom, u32 ink) {
     canvas_rect(art, 4, 81, 120, 3, INK);
     const Font font = font_open();
     if (font) {
+        // The largest size that leaves a margin of a tenth of the board on each side.
+        constexpr int MARGIN = 12;
+        int size = 24;
+        while (size > 8 && font_text_width(font, text, size) > 120 - 2 * MARGIN) {
+            --size;
+        }
         Mask words(BILLBOARD_SIZE, BILLBOARD_SIZE);
-        font_text_mask_centred(words, font, text, 22, 64, 62);
+        font_text_mask_centred(words, font, text, size, 64, 52 + size / 2);
         canvas_paint(art, words, ink);
     }
     return keyed(art, board);
@@ -258,12 +331,12 @@ void add_keyed_picture(PictureList& build, const std::string& member, const Imag
 PictureList track_pictures_build() {
     PictureList build;
     add_face_picture(build, FACADE_OFFICE_TEXTURE,
-                     facade(rgb(150, 160, 176), rgb(50, 70, 96), 4, 6, 20, 12, 31));
+                     facade(rgb(150, 160, 176), rgb(50, 70, 96), 4, 6, 20, 12, 31, Wall::Render));
     add_face_picture(build, FACADE_BRICK_TEXTURE,
-                     facade(rgb(150, 74, 52), rgb(60, 70, 84), 3, 5, 18, 14, 41));
+                     facade(rgb(150, 74, 52), rgb(60, 70, 84), 3, 5, 18, 14, 41, Wall::Brick));
     add_face_picture(build, FACADE_SHOP_TEXTURE, shop_front());
     add_face_picture(build, FACADE_GLASS_TEXTURE,
-                     facade(rgb(40, 54, 70), rgb(70, 120, 150), 8, 8, 14, 14, 51));
+                     facade(rgb(40, 54, 70), rgb(70, 120, 150), 8, 8, 14, 14, 51, Wall::Curtain));
     add_face_picture(build, TUNNEL_SHELL_TEXTURE, concrete());
     add_face_picture(build, FIELD_WHEAT_TEXTURE,
                      striped_field(rgb(214, 182, 84), rgb(190, 156, 64), 8, 131));
