@@ -163,7 +163,9 @@ template <typename Visit> void for_body_vertex(const Model& m, Visit visit, bool
     std::vector<bool> used(static_cast<std::size_t>(m.vertexCount), false);
     for (int i = 0; i < m.faceCount; ++i) {
         if (!ground_face(m.faces[i])) {
-            for (i32 c : m.faces[i].corners) {
+            // The face record is packed: copy each corner out rather than bind to it.
+            for (int k = 0; k < 4; ++k) {
+                const i32 c = m.faces[i].corners[k];
                 used[static_cast<std::size_t>(model_corner_index(c))] = true;
             }
         }
