@@ -325,6 +325,10 @@ void load_objects() {
                 break;
             case 2:
                 objectChildModels.trafficLamp = child;
+                // Additive from the first frame on: the scenery animation sets this blend
+                // only after a frame's objects are drawn, and the lamp's black parts,
+                // alpha-blended, would cover the housing.
+                model_set_blend(child, 5, 2, 5, 2);
                 break;
             default:
                 objectChildModels.mainRotor = child;

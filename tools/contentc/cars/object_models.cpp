@@ -89,22 +89,33 @@ void turbine(ContentBuild& build) {
     (void)blade;
 }
 
-Image lamp_glow(u32 colour, int lit) {
-    // Three lamp positions along the drum face; one of them lit. Black adds nothing.
+// The three lamps sit side by side along the housing's y axis, at these fractions of its
+// length from its -y end, in this order: red, amber, green.
+constexpr double LAMP_AT[3] = {1.0 / 6.0, 0.5, 5.0 / 6.0};
+constexpr u32 LAMP_COLOURS[3] = {rgb(255, 44, 26), rgb(255, 168, 22), rgb(50, 255, 96)};
+
+Image lamp_glow(int lamp) {
+    // One lit lamp on black: drawn additively, black adds nothing.
     Image img(192, 64, rgb(0, 0, 0));
-    const double cx = 32.0 + 64.0 * lit;
-    canvas_paint_add(img, mask_blur(mask_of(192, 64, contour_circle(cx, 32, 24)), 6), colour);
-    canvas_paint_add(img, mask_blur(mask_of(192, 64, contour_circle(cx, 32, 11)), 3),
-                     rgb(120, 120, 100));
+    const double cx = 192.0 * LAMP_AT[lamp];
+    canvas_paint_add(img, mask_blur(mask_of(192, 64, contour_circle(cx, 32, 22)), 5),
+                     LAMP_COLOURS[lamp]);
+    canvas_paint_add(img, mask_blur(mask_of(192, 64, contour_circle(cx, 32, 10)), 3),
+                     rgb(150, 150, 120));
     return image_scale(img, 64, 64);
 }
 
-Image housing_side() {
-    Image wide(192, 64, rgb(34, 36, 40));
+// The lamp side of the housing: three unlit lenses, each tinted like its lamp, in a hood;
+// mirrored for a side whose picture runs from the housing's +y end.
+Image housing_side(bool mirrored) {
+    Image wide(192, 64, rgb(46, 52, 50));
     for (int i = 0; i < 3; ++i) {
-        const double cx = 32.0 + 64.0 * i;
-        canvas_paint(wide, mask_of(192, 64, contour_circle(cx, 32, 27)), rgb(12, 12, 14));
-        canvas_paint(wide, mask_of(192, 64, contour_circle(cx, 32, 22)), rgb(48, 42, 40));
+        const double cx = 192.0 * (mirrored ? 1.0 - LAMP_AT[i] : LAMP_AT[i]);
+        canvas_paint(wide, mask_of(192, 64, contour_circle(cx, 32, 28)), rgb(14, 15, 16));
+        canvas_paint(wide, mask_of(192, 64, contour_circle(cx, 32, 23)),
+                     colour_scale(LAMP_COLOURS[i], 70));
+        canvas_paint(wide, mask_of(192, 64, contour_circle(cx - 7, 25, 6)),
+                     colour_scale(LAMP_COLOURS[i], 130));
     }
     return image_scale(wide, 64, 64);
 }
@@ -112,35 +123,44 @@ Image housing_side() {
 void traffic_light(ContentBuild& build) {
     MeshBuilder light(ModelFrame::Object);
     const i16 metal = light.shaded("pole", plain(rgb(96, 100, 104), 21, 2), 88);
-    const i16 side = light.texture("lamps", jpeg_of(housing_side()));
+    const i16 side = light.texture("lamps", jpeg_of(housing_side(false)));
+    const i16 back = light.texture("lamps_back", jpeg_of(housing_side(true)));
     column(light, 0.0, 0.14, 4.2, 0.12, 6, metal);
-    light.box(V3{-0.3, -0.95, 4.2}, V3{0.3, 0.95, 4.95}, metal);
-    // Lamp windows on both long sides, seen along the object's x axis.
-    light.quad(V3{0.31, 0.95, 4.93}, V3{0.31, -0.95, 4.93}, V3{0.31, -0.95, 4.22},
-               V3{0.31, 0.95, 4.22}, side, V3{0, 0, 4.6});
-    light.quad(V3{-0.31, -0.95, 4.93}, V3{-0.31, 0.95, 4.93}, V3{-0.31, 0.95, 4.22},
-               V3{-0.31, -0.95, 4.22}, side, V3{0, 0, 4.6});
+    // A slim housing: the glows turn about its centre line, so the thinner it is, the less
+    // they seem to slide off the lenses when the light is seen at an angle.
+    constexpr double HALF_DEPTH = 0.12, HALF_LENGTH = 0.95;
+    light.box(V3{-HALF_DEPTH, -HALF_LENGTH, 4.2}, V3{HALF_DEPTH, HALF_LENGTH, 4.95}, metal);
+    // Lamp windows on both long sides, seen along the object's x axis. A card of the drum
+    // keeps its glow at one place along y whichever side it faces, so the lenses lie in the
+    // same order along y on both sides: the -x side's picture (whose left edge the winding
+    // puts at +y) is the mirrored one.
+    const double lens = HALF_DEPTH + 0.01;
+    light.quad(V3{lens, -HALF_LENGTH, 4.93}, V3{lens, HALF_LENGTH, 4.93},
+               V3{lens, HALF_LENGTH, 4.22}, V3{lens, -HALF_LENGTH, 4.22}, side, V3{0, 0, 4.6});
+    light.quad(V3{-lens, -HALF_LENGTH, 4.93}, V3{-lens, HALF_LENGTH, 4.93},
+               V3{-lens, HALF_LENGTH, 4.22}, V3{-lens, -HALF_LENGTH, 4.22}, back, V3{0, 0, 4.6});
     ObjectSection section;
     section.childMember = "ampel_lampe.prc";
     section.child = {0.0f, 0.0f, -4.575f};
     build.add("trackdata_3.zeb", "ampel.prc", finish(light, section));
 
-    // The drum turns about its y axis; its faces light red, amber and green in turn. A dark
-    // face (black adds nothing) between two lit ones keeps the lit faces 120 degrees apart,
-    // so a window mostly shows one lamp, not the three of three neighbouring faces.
+    // The race turns this drum about its y axis, the housing's centre line, as the car turns.
+    // It is four one-sided cards through that line, facing four ways a quarter turn apart:
+    // a window shows the card that faces it, and while the drum turns, that card's glow
+    // narrows about the lens's centre as the next one widens. Red, amber, green, amber: the
+    // opposite windows show red and green, and both pass through amber between them.
     MeshBuilder drum(ModelFrame::Object);
-    const i16 dark = drum.texture("dark", jpeg_of(Image(16, 16, rgb(0, 0, 0))));
-    const i16 glows[6] = {drum.texture("red", jpeg_of(lamp_glow(rgb(255, 40, 24), 0))),    dark,
-                          drum.texture("amber", jpeg_of(lamp_glow(rgb(255, 170, 20), 1))), dark,
-                          drum.texture("green", jpeg_of(lamp_glow(rgb(40, 255, 90), 2))),  dark};
-    constexpr int SIDES = 6;
-    const double r = 0.34, half = 0.95;
-    for (int i = 0; i < SIDES; ++i) {
-        const double a0 = 2.0 * TOOL_PI * i / SIDES, a1 = 2.0 * TOOL_PI * (i + 1) / SIDES;
-        const V3 p0{r * tool_sin(a0), 0.0, r * tool_cos(a0)};
-        const V3 p1{r * tool_sin(a1), 0.0, r * tool_cos(a1)};
-        drum.quad(p0 + V3{0, -half, 0}, p0 + V3{0, half, 0}, p1 + V3{0, half, 0},
-                  p1 + V3{0, -half, 0}, glows[i], V3{0, 0, 0});
+    const i16 glows[3] = {drum.texture("red", jpeg_of(lamp_glow(0))),
+                          drum.texture("amber", jpeg_of(lamp_glow(1))),
+                          drum.texture("green", jpeg_of(lamp_glow(2)))};
+    constexpr int CARD_LAMPS[4] = {0, 1, 2, 1};
+    constexpr double CARD_HALF_HEIGHT = 0.33;
+    for (int k = 0; k < 4; ++k) {
+        const double a = TOOL_PI / 2.0 * k;
+        const V3 facing{tool_cos(a), 0.0, tool_sin(a)};
+        const V3 up = V3{-tool_sin(a), 0.0, tool_cos(a)} * CARD_HALF_HEIGHT;
+        const V3 start{0.0, -HALF_LENGTH, 0.0}, end{0.0, HALF_LENGTH, 0.0};
+        drum.quad(start + up, end + up, end - up, start - up, glows[CARD_LAMPS[k]], facing * -0.1);
     }
     build.add("trackdata_3.zeb", "ampel_lampe.prc", child(drum));
 }
