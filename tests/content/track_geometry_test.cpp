@@ -376,6 +376,97 @@ TEST_P(TrackGeometry, ScenerySmallerThanASector) {
     }
 }
 
+// Billboards always face the camera, so each sweeps a cylinder as wide as it is; objects
+// take the room of their models. None may reach into the road, an upright face (a facade,
+// hedge, wall, portal) or another one: a facade would cut the picture, and two pictures
+// closer than that swap places in the depth order as the camera passes.
+TEST_P(TrackGeometry, BillboardsAndObjectsStandClearOfTheRoadBuildingsAndEachOther) {
+    struct Room {
+        std::string what;
+        f32 x, y, radius, z0, z1;
+    };
+    std::vector<Room> rooms;
+    for (std::size_t i = 0; i < trackBillboards.size(); ++i) {
+        const Billboard& b = trackBillboards[i];
+        const V3 a = vertex(b.anchor);
+        rooms.push_back(
+            {"billboard " + std::to_string(i) + " (picture " + std::to_string(b.picture) + ")", a.x,
+             a.y, b.width / 2, a.z, a.z + b.height});
+    }
+    for (std::size_t i = 0; i < trackObjects.size(); ++i) {
+        const TrackObject& o = trackObjects[i];
+        const V3 a = vertex(o.anchor);
+        for (const tools::SceneryRoom& r :
+             tools::object_room(static_cast<TrackObjectType>(o.type))) {
+            rooms.push_back(
+                {"object " + std::to_string(i) + " (type " + std::to_string(o.type) + ")", a.x, a.y,
+                 r.radius * o.scaleX, a.z + r.z0 * o.scaleZ, a.z + r.z1 * o.scaleZ});
+        }
+    }
+    struct Segment {
+        f32 ax, ay, bx, by, z0, z1;
+    };
+    std::vector<Segment> uprights;
+    for (const TrackFace& f : trackFaces) {
+        const V3 p0 = vertex(f.q0), p1 = vertex(f.q1), p2 = vertex(f.q2), p3 = vertex(f.q3);
+        if (p0.x == p3.x && p0.y == p3.y && p1.x == p2.x && p1.y == p2.y && p0.z != p3.z) {
+            uprights.push_back(
+                {p0.x, p0.y, p1.x, p1.y, std::min(p0.z, p3.z), std::max(p0.z, p3.z)});
+        }
+    }
+    const auto meet = [](f32 a0, f32 a1, f32 b0, f32 b1) { return a0 < b1 && b0 < a1; };
+    const auto on_road = [this](f32 x, f32 y) {
+        for (int i : roadBoxes->at(x, y)) {
+            const TrackFace& f = trackFaces[static_cast<std::size_t>(i)];
+            int sign = 0;
+            bool inside = true;
+            for (int k = 0; k < 4; ++k) {
+                const V3 a = vertex(f.corner(k)), b = vertex(f.corner((k + 1) % 4));
+                const f32 c = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+                const int s = c > 0 ? 1 : -1;
+                inside = inside && (sign == 0 || s == sign);
+                sign = s;
+            }
+            if (inside) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        const Room& r = rooms[i];
+        bool onRoad = false;
+        for (int k = 0; k <= 16; ++k) {
+            const f32 a = 2 * 3.14159265f * static_cast<f32>(k) / 16;
+            const f32 reach = k == 16 ? 0 : r.radius;
+            onRoad = onRoad ||
+                     (r.z0 < 3 && on_road(r.x + reach * std::cos(a), r.y + reach * std::sin(a)));
+        }
+        EXPECT_FALSE(onRoad) << r.what << " at (" << r.x << ", " << r.y << ") reaches the road";
+        for (const Segment& u : uprights) {
+            const f32 ex = u.bx - u.ax, ey = u.by - u.ay;
+            const f32 t = std::clamp(((r.x - u.ax) * ex + (r.y - u.ay) * ey) /
+                                         std::max(ex * ex + ey * ey, 1e-6f),
+                                     0.0f, 1.0f);
+            const f32 d = std::hypot(r.x - u.ax - ex * t, r.y - u.ay - ey * t);
+            if (meet(r.z0, r.z1, u.z0, u.z1) && d < r.radius) {
+                ADD_FAILURE() << r.what << " at (" << r.x << ", " << r.y << ") cuts the upright ("
+                              << u.ax << ", " << u.ay << ")-(" << u.bx << ", " << u.by << ")";
+                break;
+            }
+        }
+        for (std::size_t j = i + 1; j < rooms.size(); ++j) {
+            const Room& o = rooms[j];
+            if (o.what != r.what && meet(r.z0, r.z1, o.z0, o.z1) &&
+                std::hypot(r.x - o.x, r.y - o.y) < r.radius + o.radius) {
+                ADD_FAILURE() << r.what << " at (" << r.x << ", " << r.y << ") meets " << o.what
+                              << " at (" << o.x << ", " << o.y << ")";
+            }
+        }
+    }
+    EXPECT_FALSE(rooms.empty());
+}
+
 TEST_P(TrackGeometry, RoadCoversTheDrivingLineNumberedAlongIt) {
     int wraps = 0;
     int previous = -1;

@@ -411,6 +411,7 @@ void TrackBuilder::add_face(i16 type, i16 q0, i16 q1, i16 q2, i16 q3) {
 }
 
 void TrackBuilder::add_upright(i16 type, Point2 a, Point2 b, f32 z0, f32 z1) {
+    uprights_.push_back({a, b, z0, z1});
     const i16 tl = add_vertex(a.x, a.y, z1);
     const i16 tr = add_vertex(b.x, b.y, z1);
     const i16 br = add_vertex(b.x, b.y, z0);
@@ -433,24 +434,6 @@ bool TrackBuilder::seen_from_road(Point2 a, Point2 b) const {
     return false;
 }
 
-void TrackBuilder::add_box(const Point2 (&corners)[4], f32 height, const i16 (&textures)[4]) {
-    // Sides that no place on the road looks at are left out.
-    for (int k = 0; k < 4; ++k) {
-        if (seen_from_road(corners[k], corners[(k + 1) % 4])) {
-            add_upright(textures[k], corners[k], corners[(k + 1) % 4], 0.0f, height);
-        }
-    }
-}
-
-void TrackBuilder::add_screen(i16 type, Point2 a, Point2 b, f32 height) {
-    if (seen_from_road(a, b)) {
-        add_upright(type, a, b, 0.0f, height);
-    }
-    if (seen_from_road(b, a)) {
-        add_upright(type, b, a, 0.0f, height);
-    }
-}
-
 void TrackBuilder::add_patch(i16 type, const Point2 (&corners)[4], f32 z) {
     // Counter-clockwise footprint; seen from above the face runs clockwise.
     const i16 a = add_vertex(corners[3].x, corners[3].y, z);
@@ -458,17 +441,6 @@ void TrackBuilder::add_patch(i16 type, const Point2 (&corners)[4], f32 z) {
     const i16 c = add_vertex(corners[1].x, corners[1].y, z);
     const i16 d = add_vertex(corners[0].x, corners[0].y, z);
     add_face(type, a, b, c, d);
-}
-
-void TrackBuilder::add_billboard(i16 picture, Point2 at, f32 width, f32 height) {
-    const i16 anchor = add_vertex(at.x, at.y, 0.0f);
-    file_.billboards.push_back({picture, width / 1.5f, height / 1.5f, anchor});
-}
-
-void TrackBuilder::add_object(TrackObjectType type, Point2 at, f32 z, f32 rotationZ, f32 scale) {
-    const i16 anchor = add_vertex(at.x, at.y, z);
-    file_.objects.push_back(
-        {anchor, {0.0f, 0.0f, rotationZ}, {scale, scale, scale}, static_cast<i16>(type)});
 }
 
 void TrackBuilder::build_road() {

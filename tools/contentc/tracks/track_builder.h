@@ -66,6 +66,19 @@ struct CircuitSpec {
     std::vector<std::pair<f32, f32>> tunnels;
 };
 
+// Part of the room a piece of scenery takes: an upright cylinder, z from its foot. A billboard
+// always faces the camera, so it sweeps a cylinder as wide as it is.
+struct SceneryRoom {
+    Point2 centre;
+    f32 radius = 0;
+    f32 z0 = 0, z1 = 0;
+};
+// The room of a placed object of the given type at scale 1 around its anchor (a turbine's
+// tower and the disc its rotor sweeps); none for the helicopter, which flies.
+std::vector<SceneryRoom> object_room(TrackObjectType type);
+// What must lie between billboards and objects and anything else.
+constexpr f32 SCENERY_CLEARANCE = 0.5f;
+
 // One cross-section of the road at the start of road face i.
 struct Station {
     Point2 centre;
@@ -99,16 +112,23 @@ public:
     void add_face(i16 type, i16 q0, i16 q1, i16 q2, i16 q3);
     // Upright quad from a to b (a on the left as seen from the side that shows), z0..z1.
     void add_upright(i16 type, Point2 a, Point2 b, f32 z0, f32 z1);
+    // Billboards and objects keep clear of the road, of every upright and box and of each
+    // other: each of the scenery calls below leaves out what would break that (returning
+    // false), whatever came first. Boxes and uprights may meet each other.
+    //
     // A box standing on the ground, sides textured; footprint corners counter-clockwise.
-    void add_box(const Point2 (&corners)[4], f32 height, const i16 (&textures)[4]);
+    bool add_box(const Point2 (&corners)[4], f32 height, const i16 (&textures)[4]);
     // A thin upright seen from both sides (hedges, fences), each side only where the road
     // looks at it.
-    void add_screen(i16 type, Point2 a, Point2 b, f32 height);
+    bool add_screen(i16 type, Point2 a, Point2 b, f32 height);
     bool seen_from_road(Point2 a, Point2 b) const;
-    // A flat patch on the ground, seen from above.
+    // A flat patch on the ground, seen from above; billboards and objects may stand on it.
     void add_patch(i16 type, const Point2 (&corners)[4], f32 z);
-    void add_billboard(i16 picture, Point2 at, f32 width, f32 height);
-    void add_object(TrackObjectType type, Point2 at, f32 z, f32 rotationZ, f32 scale);
+    // width and height in world units.
+    bool add_billboard(i16 picture, Point2 at, f32 width, f32 height);
+    bool add_object(TrackObjectType type, Point2 at, f32 z, f32 rotationZ, f32 scale);
+    // True when a billboard or object with these rooms could stand there.
+    bool room_free(const std::vector<SceneryRoom>& rooms) const;
 
     // The finished members.
     TrackFile track_file() const;
@@ -132,6 +152,19 @@ private:
     std::unordered_map<u64, std::vector<u32>> denseCells_;
     TrackFile file_;
     std::vector<Point2> line_; // driving line points
+
+    struct Upright {
+        Point2 a, b;
+        f32 z0, z1;
+    };
+    struct Box {
+        Point2 corners[4];
+        f32 height;
+    };
+    bool box_meets(const Box& box, const SceneryRoom& room) const;
+    std::vector<Upright> uprights_;
+    std::vector<Box> boxes_;
+    std::vector<SceneryRoom> rooms_; // of the billboards and objects placed
 };
 
 // A fast deterministic random source for scenery placement.

@@ -59,8 +59,14 @@ void country_patch(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side)
     b.add_patch(FIELDS[rng.below(3)], corners, 0.05f);
     // A hedge along the road side of the field, trees at its corners.
     b.add_screen(HEDGE_TEXTURE, corners[0], corners[1], 2.2f);
-    b.add_billboard(rng.below(2) == 0 ? TREE_PICTURE : PINE_PICTURE, corners[1],
-                    rng.uniform(9.0f, 13.0f), rng.uniform(12.0f, 18.0f));
+    // The tree stands just past the hedge's end, clear of it.
+    const i16 tree = rng.below(2) == 0 ? TREE_PICTURE : PINE_PICTURE;
+    const f32 treeWidth = rng.uniform(9.0f, 13.0f);
+    const f32 treeHeight = rng.uniform(12.0f, 18.0f);
+    const f32 past = (treeWidth * 0.5f + SCENERY_CLEARANCE + 0.5f) / (2.0f * hx);
+    const Point2 foot{corners[1].x + (corners[1].x - corners[0].x) * past,
+                      corners[1].y + (corners[1].y - corners[0].y) * past};
+    b.add_billboard(tree, foot, treeWidth, treeHeight);
     if (rng.below(3) == 0) {
         Point2 house[4];
         const Point2 hc = offset_point(s, side * (hw + 8.0f + 2.0f * hy + 10.0f), 0.0f);
@@ -94,12 +100,12 @@ void turbine(TrackBuilder& b, SceneryRng& rng, const Station& s, f32 side) {
     }
 }
 
-void traffic_light(TrackBuilder& b, const Station& s, f32 side) {
+bool traffic_light(TrackBuilder& b, const Station& s, f32 side) {
     const Point2 at = offset_point(s, side * (b.spec().roadWidth * 0.5f + 2.5f), 0.0f);
     // The lamp windows look along the model's x axis, so turn it onto the road's direction:
     // one side faces the oncoming cars, the other those driving the lap in reverse.
-    b.add_object(TrackObjectType::TrafficLight, at, 0.0f, std::atan2(s.forward.y, s.forward.x),
-                 1.0f);
+    return b.add_object(TrackObjectType::TrafficLight, at, 0.0f,
+                        std::atan2(s.forward.y, s.forward.x), 1.0f);
 }
 
 // Scenery along the whole lap; `town` says which stations are in the city.
@@ -109,6 +115,26 @@ void scenery_city_country(TrackBuilder& b, u32 seed, TownTest town, int lights) 
     const auto& st = b.stations();
     const int n = static_cast<int>(st.size());
     int placedLights = 0;
+    // Traffic lights at the town's street corners, on the outside in the middle of the turn,
+    // where the car looks at them while it turns the lamp drum through its colours. They
+    // come first, so the blocks make room for them.
+    for (int i = 8; i < n - 8 && placedLights < lights; ++i) {
+        const Station& s = st[static_cast<std::size_t>(i)];
+        const Station& before = st[static_cast<std::size_t>(i - 1)];
+        constexpr f32 STREET_CORNER = 1.0f / 45.0f;
+        if (std::fabs(s.curvature) > STREET_CORNER &&
+            std::fabs(before.curvature) <= STREET_CORNER && town(s) && !s.tunnel) {
+            int end = i;
+            while (end + 1 < n &&
+                   std::fabs(st[static_cast<std::size_t>(end + 1)].curvature) > STREET_CORNER) {
+                ++end;
+            }
+            const Station& at = st[static_cast<std::size_t>((i + end) / 2)];
+            if (traffic_light(b, at, s.curvature > 0 ? -1.0f : 1.0f)) {
+                ++placedLights;
+            }
+        }
+    }
     for (int i = 8; i < n - 8; i += 4) {
         const Station& s = st[static_cast<std::size_t>(i)];
         // The tunnel's own block stands over it; keep the others clear of it.
@@ -121,31 +147,21 @@ void scenery_city_country(TrackBuilder& b, u32 seed, TownTest town, int lights) 
         }
         for (f32 side : {1.0f, -1.0f}) {
             if (town(s)) {
-                city_block(b, rng, s, side);
-                if (rng.below(9) == 0) {
+                // An advert hoarding first: the block that would stand in its way is left
+                // out, so it stands in a gap of the street front instead of in a facade.
+                if (rng.below(7) == 0) {
                     roadside_billboard(b, rng, s, side,
                                        rng.below(2) == 0 ? ADVERT_BRISKO_PICTURE
                                                          : ADVERT_COLA_PICTURE,
                                        3.0f, 14.0f, 12.0f);
                 }
+                city_block(b, rng, s, side);
             } else if (i % 8 == 0) {
                 country_patch(b, rng, s, side);
                 if (rng.below(6) == 0) {
                     turbine(b, rng, s, side);
                 }
             }
-        }
-    }
-    // Traffic lights at the town's street corners, on the outside just before the turn.
-    for (int i = 8; i < n - 8 && placedLights < lights; ++i) {
-        const Station& s = st[static_cast<std::size_t>(i)];
-        const Station& before = st[static_cast<std::size_t>(i - 1)];
-        constexpr f32 STREET_CORNER = 1.0f / 45.0f;
-        if (std::fabs(s.curvature) > STREET_CORNER &&
-            std::fabs(before.curvature) <= STREET_CORNER && town(s) && !s.tunnel) {
-            const Station& at = st[static_cast<std::size_t>(i - 3)];
-            traffic_light(b, at, s.curvature > 0 ? -1.0f : 1.0f);
-            ++placedLights;
         }
     }
 }
