@@ -15,6 +15,7 @@ namespace brisko {
 
 std::vector<MinimapPoint> minimapPoints;
 i32 roadFaceCount = 0;
+i16 minimapId = -1;
 
 namespace {
 
@@ -51,6 +52,7 @@ void square(int cx, int cy, int edge) {
 } // namespace
 
 int minimap_build(i16 id, int size) {
+    minimapId = id;
     sprite_create(id, size, size, SpriteMode::Texture);
     media_register("gfx", id);
     media_register("3d", id);
@@ -167,6 +169,7 @@ void screenshot_save() {
 void minimap_reset() {
     minimapPoints.clear();
     roadFaceCount = 0;
+    minimapId = -1;
 }
 
 } // namespace brisko

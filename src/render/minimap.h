@@ -17,6 +17,8 @@ struct MinimapPoint {
 // One row per track face plus one; rows of faces that are not road stay 0.
 extern std::vector<MinimapPoint> minimapPoints;
 extern i32 roadFaceCount;
+// The slot of the last minimap_build; -1 before the first.
+extern i16 minimapId;
 
 // Paints the minimap into sprite and quad `id` (size x size pixels, quad in the top right
 // corner of the screen) and fills minimapPoints and roadFaceCount; 1.
