@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace brisko {
@@ -657,6 +658,43 @@ TEST(TrackLayout, DrivingLineCrossesTheRoadGently) {
             EXPECT_LE(std::fabs(offset(k)), t.spec().roadWidth * 0.5f - 2.0f) << "point " << k;
         }
         EXPECT_LT(steepest, 0.08f); // under 5 degrees to the road
+    }
+}
+
+// At road level the tracks differ by what stands on their walls: every track has its own
+// style there, on both walls all along the lap but for its tunnels.
+TEST(TrackLayout, EachTrackDressesItsWallsInItsOwnStyle) {
+    const std::vector<tools::TrackBuilder>& tracks = built_tracks();
+    std::vector<std::set<i16>> styles;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(BASE_NAMES[i]);
+        const tools::TrackBuilder& t = tracks[static_cast<std::size_t>(i)];
+        const tools::TrackFile file = t.track_file();
+        // The top corners of the walls; what stands on a wall has its bottom corners there.
+        std::set<i16> wallTops;
+        for (const auto& f : file.faces) {
+            if (f.type == static_cast<i16>(FaceType::Wall)) {
+                wallTops.insert({f.corners[0], f.corners[1]});
+            }
+        }
+        std::set<i16> style;
+        int dressed = 0;
+        for (const auto& f : file.faces) {
+            if (f.type >= 600 && wallTops.count(f.corners[2]) != 0 &&
+                wallTops.count(f.corners[3]) != 0) {
+                style.insert(f.type);
+                ++dressed;
+            }
+        }
+        int open = 0;
+        for (const tools::Station& s : t.stations()) {
+            open += s.tunnel ? 0 : 1;
+        }
+        EXPECT_GE(dressed, 2 * open - 8);
+        for (const std::set<i16>& other : styles) {
+            EXPECT_NE(style, other);
+        }
+        styles.push_back(style);
     }
 }
 

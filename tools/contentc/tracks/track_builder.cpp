@@ -490,6 +490,24 @@ void TrackBuilder::build_road() {
         add_face(wall, ltop[i], ltop[j], lv[j], lv[i]);
         add_face(wall, rtop[j], rtop[i], rv[i], rv[j]);
     }
+    if (!spec_.wallTop.empty() && spec_.wallTopHeight > 0.0f) {
+        // On both walls, facing the road; not under a tunnel's roof.
+        const f32 z = WALL_HEIGHT + spec_.wallTopHeight;
+        std::vector<i16> lz(m), rz(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            lz[i] = add_vertex(left[i].x, left[i].y, z);
+            rz[i] = add_vertex(right[i].x, right[i].y, z);
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::size_t j = (i + 1) % m;
+            if (stations_[i].tunnel || stations_[j].tunnel) {
+                continue;
+            }
+            const i16 type = spec_.wallTop[i % spec_.wallTop.size()];
+            add_face(type, lz[i], lz[j], lt[j], lt[i]);
+            add_face(type, rz[j], rz[i], rt[i], rt[j]);
+        }
+    }
     for (std::size_t i = 0; i < m; ++i) {
         const std::size_t j = (i + 1) % m;
         const f32 k = stations_[i].curvature;

@@ -62,6 +62,10 @@ struct CircuitSpec {
     f32 roadWidth = 12.0f;
     f32 topSpeed = REFERENCE_TOP_SPEED; // km/h, the target speeds are percent of it
     f32 targetLapMs = 0.0f; // the waypoints are scaled until a clean lap takes this long
+    // What stands on the walls, the track's own style at road level: pictures taken in turn
+    // along the lap (none: bare walls), this tall.
+    std::vector<i16> wallTop;
+    f32 wallTopHeight = 0.0f;
     // Stretches of the lap (fractions 0..1 of the road faces) under a tunnel.
     std::vector<std::pair<f32, f32>> tunnels;
 };

@@ -214,6 +214,88 @@ Image truss() {
     return img;
 }
 
+// Wall tops: one road face long, their height tall; drawn at FACE_SIZE, keyed with magenta.
+// A post stands at the left edge of each, so the posts march along the wall.
+Image catch_fence() {
+    Image img(FACE_SIZE, FACE_SIZE, KEY_MAGENTA);
+    Mask wire(FACE_SIZE, FACE_SIZE);
+    for (int d = -FACE_SIZE; d < 2 * FACE_SIZE; d += 16) {
+        mask_fill(wire, contour_line({static_cast<double>(d), 0},
+                                     {static_cast<double>(d + FACE_SIZE), FACE_SIZE}, 1.5, false));
+        mask_fill(wire, contour_line({static_cast<double>(d + FACE_SIZE), 0},
+                                     {static_cast<double>(d), FACE_SIZE}, 1.5, false));
+    }
+    Image art(FACE_SIZE, FACE_SIZE, rgb(176, 182, 186));
+    Mask frame(FACE_SIZE, FACE_SIZE);
+    mask_fill(frame, contour_rect(0, 0, 8, FACE_SIZE));                     // post
+    mask_fill(frame, contour_rect(0, 0, FACE_SIZE, 6));                     // top rail
+    mask_fill(frame, contour_rect(0, FACE_SIZE - 5, FACE_SIZE, FACE_SIZE)); // bottom rail
+    canvas_paint(art, frame, rgb(120, 126, 132));
+    canvas_rect(art, 2, 0, 2, FACE_SIZE, rgb(206, 210, 214)); // the post's lit edge
+    const Mask all = mask_union(wire, frame);
+    for (int i = 0; i < FACE_SIZE * FACE_SIZE; ++i) {
+        if (all.cover[static_cast<std::size_t>(i)] >= 128) {
+            img.pixels[static_cast<std::size_t>(i)] = art.pixels[static_cast<std::size_t>(i)];
+        }
+    }
+    return img;
+}
+
+Image wood_rail() {
+    Image img(FACE_SIZE, FACE_SIZE, KEY_MAGENTA);
+    Image wood(FACE_SIZE, FACE_SIZE, rgb(236, 232, 222)); // white-painted boards
+    add_grain(wood, 8, 24, 151);
+    const auto paint = [&](int x, int y, int w, int h) {
+        for (int yy = y; yy < y + h; ++yy) {
+            for (int xx = x; xx < x + w; ++xx) {
+                const bool shade = yy >= y + h - 3 || xx >= x + w - 2;
+                img.at(xx, yy) = shade ? colour_scale(wood.at(xx, yy), 170) : wood.at(xx, yy);
+            }
+        }
+    };
+    paint(0, 0, 14, FACE_SIZE);  // post
+    paint(0, 14, FACE_SIZE, 22); // top board
+    paint(0, 70, FACE_SIZE, 22); // lower board
+    return img;
+}
+
+Image guard_rail() {
+    Image img(FACE_SIZE, FACE_SIZE, KEY_MAGENTA);
+    // The steel beam's two waves catch the light on their upper halves.
+    for (int y = 30; y < 98; ++y) {
+        const int wave = (y - 30) % 34;
+        const u32 c =
+            wave < 14 ? rgb(222, 226, 230) : (wave < 26 ? rgb(150, 156, 162) : rgb(108, 112, 118));
+        for (int x = 0; x < FACE_SIZE; ++x) {
+            img.at(x, y) = c;
+        }
+    }
+    canvas_rect(img, 6, 0, 12, FACE_SIZE, rgb(86, 90, 96)); // post behind the beam's bolts
+    canvas_rect(img, 6, 30, 12, 68, rgb(200, 204, 208));
+    for (const int y : {44, 78}) {
+        canvas_rect(img, 10, y, 4, 4, rgb(60, 62, 66));
+    }
+    return img;
+}
+
+Image hoarding(const std::string& text, u32 top, u32 bottom, u32 ink) {
+    Image img = gradient_vertical(FACE_SIZE, FACE_SIZE, {{0, top}, {FACE_SIZE - 1, bottom}});
+    canvas_rect(img, 0, 0, FACE_SIZE, 8, rgb(230, 230, 226));
+    canvas_rect(img, 0, FACE_SIZE - 8, FACE_SIZE, 8, rgb(40, 40, 44));
+    const Font font = font_open();
+    if (font) {
+        int size = 44;
+        while (size > 8 && font_text_width(font, text, size) > FACE_SIZE - 16) {
+            --size;
+        }
+        Mask mask(FACE_SIZE, FACE_SIZE);
+        font_text_mask_centred(mask, font, text, size, FACE_SIZE / 2, FACE_SIZE / 2 + size / 3, 0,
+                               0.6);
+        canvas_paint(img, mask, ink);
+    }
+    return img;
+}
+
 Image banner(const std::string& text, u32 seed) {
     Image img(FACE_SIZE, FACE_SIZE, PANEL_DARK);
     // Checkered bands above and below the words.
@@ -348,6 +430,17 @@ PictureList track_pictures_build() {
     add_face_picture(build, FIELD_PLOUGHED_TEXTURE,
                      striped_field(rgb(120, 86, 56), rgb(96, 66, 42), 6, 133));
     add_face_picture(build, GANTRY_TRUSS_TEXTURE, truss());
+    // The wall tops keep their exact key colour: BMP.
+    const auto keyed_face = [&](i16 id, const Image& image) {
+        build.emplace_back("field_" + std::to_string(id), bmp_encode(image));
+    };
+    keyed_face(WALL_CATCH_FENCE_TEXTURE, catch_fence());
+    keyed_face(WALL_WOOD_RAIL_TEXTURE, wood_rail());
+    keyed_face(WALL_GUARD_RAIL_TEXTURE, guard_rail());
+    keyed_face(WALL_HOARDING_BRISKO_TEXTURE,
+               hoarding("BRISKO", rgb(40, 60, 110), rgb(22, 30, 60), AMBER));
+    keyed_face(WALL_HOARDING_COLA_TEXTURE,
+               hoarding("ZEB COLA", rgb(230, 50, 42), rgb(160, 26, 22), TEXT_WHITE));
 
     add_keyed_picture(build, "bb_" + std::to_string(ADVERT_BRISKO_PICTURE),
                       advert("BRISKO", rgb(58, 72, 98), rgb(26, 32, 46), AMBER));

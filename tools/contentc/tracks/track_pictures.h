@@ -1,7 +1,8 @@
 #pragma once
 
 // The pictures that the tracks' scenery faces, billboards and banners name, by media ID.
-// Face pictures are opaque; billboard pictures stand on a black key colour.
+// Face pictures are opaque but for the wall tops, which stand on the magenta key colour;
+// billboard pictures stand on a black key colour.
 
 #include "platform/types.h"
 
@@ -24,6 +25,12 @@ constexpr i16 SANDSTONE_TEXTURE = 608;
 constexpr i16 FARMHOUSE_TEXTURE = 609;
 constexpr i16 FIELD_PLOUGHED_TEXTURE = 610;
 constexpr i16 GANTRY_TRUSS_TEXTURE = 611;
+// On the walls, one style for each track; the magenta key shows through.
+constexpr i16 WALL_CATCH_FENCE_TEXTURE = 612;
+constexpr i16 WALL_WOOD_RAIL_TEXTURE = 613;
+constexpr i16 WALL_GUARD_RAIL_TEXTURE = 614;
+constexpr i16 WALL_HOARDING_BRISKO_TEXTURE = 615;
+constexpr i16 WALL_HOARDING_COLA_TEXTURE = 616;
 
 constexpr i16 ADVERT_BRISKO_PICTURE = 700;
 constexpr i16 ADVERT_COLA_PICTURE = 701;

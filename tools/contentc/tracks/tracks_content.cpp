@@ -256,6 +256,8 @@ CircuitSpec spec_city_oval() {
     c.groundSet = 2;
     c.roadWidth = 12.0f;
     c.targetLapMs = 33000.0f * 0.945f;
+    c.wallTop = {WALL_CATCH_FENCE_TEXTURE}; // a street circuit's catch fence
+    c.wallTopHeight = 2.6f;
     // Up the start street, two half turns onto the top avenue, a square turn and a step down
     // a side street, the long sweeping boulevard down the east side, and a left-right flick
     // between the blocks on the way back west.
@@ -274,6 +276,8 @@ CircuitSpec spec_demo_track() {
     c.groundSet = 0;
     c.roadWidth = 12.0f;
     c.targetLapMs = 85000.0f * 0.945f;
+    c.wallTop = {WALL_WOOD_RAIL_TEXTURE}; // country roads: a painted post-and-rail fence
+    c.wallTopHeight = 1.1f;
     // Esses and a switchback after the first corner, a double-apex right, esses down the east
     // side into a chicane, steps and a hairpin along the bottom: the lap time comes from slow
     // corners of many radii, not from length.
@@ -341,6 +345,8 @@ CircuitSpec spec_desert_speedway() {
     c.groundSet = 1;
     c.roadWidth = 14.0f;
     c.targetLapMs = 105000.0f * 0.945f;
+    c.wallTop = {WALL_GUARD_RAIL_TEXTURE}; // a speedway's steel guard rail
+    c.wallTopHeight = 0.9f;
     // Sweepers flowing into each other, tightening and opening; a hook at the far end and a
     // slower esse on the way back.
     c.waypoints = loop_waypoints(
@@ -357,6 +363,10 @@ CircuitSpec spec_bonus_track() {
     c.groundSet = 0;
     c.roadWidth = 12.0f;
     c.targetLapMs = 90000.0f * 0.945f;
+    // Sponsors' boards, taking turns two faces at a time.
+    c.wallTop = {WALL_HOARDING_BRISKO_TEXTURE, WALL_HOARDING_BRISKO_TEXTURE,
+                 WALL_HOARDING_COLA_TEXTURE, WALL_HOARDING_COLA_TEXTURE};
+    c.wallTopHeight = 1.2f;
     // Town streets in the west, flowing country roads in the east; the road comes back into
     // town through a tunnel under a block.
     c.start = {0, 60};
