@@ -125,14 +125,21 @@ void track_scene_place_on_path(int pathIndex) {
     const int q = settings.reverseMode != 0 ? (p + n - 1) % n : (p + 1) % n;
     const ProfilePoint& a = profilePoints[static_cast<std::size_t>(p)];
     const ProfilePoint& b = profilePoints[static_cast<std::size_t>(q)];
-    // Height from the nearest track vertex, so the car sits on the road.
+    // Height from the nearest corner of a road face, so the car sits on the road (not on a
+    // gantry or a roof over it).
     f32 z = 0.0f;
     f32 best = 1e30f;
-    for (const TrackVertex& v : trackVertices) {
-        const f32 d = (v.x - a.x) * (v.x - a.x) + (v.y - a.y) * (v.y - a.y);
-        if (d < best) {
-            best = d;
-            z = v.z;
+    for (const TrackFace& face : trackFaces) {
+        if (!face_type_is_road(face.type)) {
+            continue;
+        }
+        for (const i16 corner : {face.q0, face.q1, face.q2, face.q3}) {
+            const TrackVertex& v = trackVertices[static_cast<std::size_t>(corner)];
+            const f32 d = (v.x - a.x) * (v.x - a.x) + (v.y - a.y) * (v.y - a.y);
+            if (d < best) {
+                best = d;
+                z = v.z;
+            }
         }
     }
     place(a.x, a.y, z, std::atan2(b.x - a.x, b.y - a.y));
