@@ -221,7 +221,8 @@ void archive_extract(const std::string& memberName) {
         return;
     }
 
-    const std::string intermediate = join(archiveState.rootDirectory, extracted_name());
+    // Beside the extracted member, not in "Data", which an installed game cannot write to.
+    const std::string intermediate = archive_pack_intermediate_name();
     bool ok = archive_write_temporary(intermediate, stored.data(), stored.size()) &&
               pack_open(intermediate);
     if (ok) {
@@ -247,6 +248,10 @@ bool archive_write_temporary(const std::string& path, const u8* data, std::size_
     }
     const bool written = size == 0 || file_write_block(file, data, size);
     return file_close(file) && written;
+}
+
+std::string archive_pack_intermediate_name() {
+    return extracted_name() + ".pack";
 }
 
 const char* archive_extracted_name() {

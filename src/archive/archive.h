@@ -41,6 +41,8 @@ const ArchiveEntry* archive_find_member(const std::string& memberName);
 void archive_extract(const std::string& memberName);
 // "zeb.temp" with this process's number: the file archive_extract writes.
 const char* archive_extracted_name();
+// The stored bytes of a packed member on their way to being unpacked, in the same directory.
+std::string archive_pack_intermediate_name();
 void archive_delete_extracted();
 // Writes a temporary file that is read back and deleted at once: no flush to the disk and no
 // rename, which a file meant to survive a crash would need. False on failure.

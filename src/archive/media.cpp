@@ -116,7 +116,7 @@ MemberBytes read_member(const ArchiveEntry& entry, const std::string& fileName) 
         bytes.size = count;
         return bytes;
     }
-    bytes.intermediate = archiveState.rootDirectory + "/" + archive_extracted_name();
+    bytes.intermediate = archive_pack_intermediate_name();
     if (archive_write_temporary(bytes.intermediate, block, count) &&
         pack_open(bytes.intermediate)) {
         bytes.data = pack_read_next();

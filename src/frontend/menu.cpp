@@ -268,6 +268,8 @@ void draw_overlays() {
 void handle_keys() {
     menu_mouse_update();
     key_poll();
+    // A pad plugged in or pulled out while the menu runs counts from this frame on.
+    systemState.joystickPresent = joy_present() ? 1 : 0;
     const bool assigning = menuState.assignRow != 0;
     const bool fading = fade_running();
     if (assigning) {

@@ -139,8 +139,13 @@ struct DirEntry {
 bool dir_list(const char* directory, std::vector<DirEntry>& entries);
 
 // The directory that relative names resolve against (the executable's, or a test's).
+// The directory of every file the game writes: the program's when files can be made there,
+// otherwise $XDG_DATA_HOME/brisko (~/.local/share/brisko), created as needed. Names under
+// "Data" then still resolve beside the program.
 std::string path_base();
 void path_set_base(const std::string& directory);
+// Where "Data" is read from: the program's directory.
+std::string path_data_home();
 std::string path_resolve(const char* name);
 // This process's number, for names that two copies of the game must not share.
 u32 process_id();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -264,6 +265,48 @@ TEST_F(FileOps, BaseDefaultsToTheProgramDirectory) {
     path_set_base("");
     headless_set_program_dir(dir.string());
     EXPECT_EQ(path_base(), dir.string());
+}
+
+TEST_F(FileOps, ReadOnlyProgramDirectoryWritesToTheUserDataDirectory) {
+    // Nobody, root included, can make files in /proc/self: an installed game's directory.
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    struct Case {
+        std::string xdg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {(dir / "xdg").string(), (dir / "xdg" / "brisko").string()},
+        {"relative/ignored", (dir / "home" / ".local" / "share" / "brisko").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg);
+        ::setenv("XDG_DATA_HOME", c.xdg.c_str(), 1);
+        headless_set_program_dir("/proc/self");
+        path_set_base("");
+        EXPECT_EQ(path_base(), c.expected);
+        EXPECT_TRUE(fs::is_directory(c.expected));
+        EXPECT_EQ(path_resolve("brisko.cfg"), c.expected + "/brisko.cfg");
+        // The game's data is still read beside the program.
+        EXPECT_EQ(path_resolve("Data/title.zeb"), "/proc/self/Data/title.zeb");
+        EXPECT_EQ(path_resolve("data\\x.zeb"), "/proc/self/data/x.zeb");
+        EXPECT_EQ(path_resolve("Database.txt"), c.expected + "/Database.txt");
+        EXPECT_EQ(path_data_home(), "/proc/self");
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    if (before != nullptr) {
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    // A writable program directory keeps everything beside the program.
+    headless_set_program_dir(dir.string());
+    path_set_base("");
+    EXPECT_EQ(path_base(), dir.string());
+    EXPECT_EQ(path_data_home(), dir.string());
+    EXPECT_EQ(path_resolve("Data/title.zeb"), (dir / "Data" / "title.zeb").string());
 }
 
 TEST_F(DirList, SortedWithoutDotEntriesAndWithKinds) {

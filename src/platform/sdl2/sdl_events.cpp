@@ -25,28 +25,29 @@ constexpr int AXIS_RANGE = 1000;
 constexpr Sint16 TRIGGER_DOWN = 16384; // half way
 constexpr int RAW_HAT_BUTTONS_FROM = 13;
 
-// Game button numbers of a mapped controller. The driving defaults use 3 and 4 for the
-// pedals, 7 and 8 for the gears and 14 and 16 for steering, so the face buttons, triggers
-// and the pad's right and left land there.
+// Game button numbers of a mapped controller, chosen so that the default bindings land on
+// the controls a player expects: Y switches cameras (1), the right and left triggers are the
+// pedals (3, 4), B the backview (6), the shoulders shift down and up (7, 8), Start pauses
+// (12) and the pad's right and left steer (14, 16).
 int controller_button_number(Uint8 button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_Y:
         return 1;
-    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_X:
         return 2;
     case SDL_CONTROLLER_BUTTON_A:
-        return 3;
-    case SDL_CONTROLLER_BUTTON_X:
-        return 4;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
         return 5;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+    case SDL_CONTROLLER_BUTTON_B:
         return 6;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-        return 9;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
-        return 10;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return 7;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return 8;
     case SDL_CONTROLLER_BUTTON_BACK:
+        return 9;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return 10;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
         return 11;
     case SDL_CONTROLLER_BUTTON_START:
         return 12;
@@ -64,9 +65,10 @@ int controller_button_number(Uint8 button) {
         return 0;
     }
 }
-// The triggers are axes to SDL; the game sees them as buttons 7 and 8.
-constexpr int LEFT_TRIGGER_BUTTON = 7;
-constexpr int RIGHT_TRIGGER_BUTTON = 8;
+// The triggers are axes to SDL; pressed past half they are the buttons 3 (right, accelerate)
+// and 4 (left, brake).
+constexpr int LEFT_TRIGGER_BUTTON = 4;
+constexpr int RIGHT_TRIGGER_BUTTON = 3;
 
 int axis_scaled(Sint16 value) {
     return std::clamp(static_cast<int>(value) * AXIS_RANGE / 32767, -AXIS_RANGE, AXIS_RANGE);

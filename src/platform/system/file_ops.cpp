@@ -5,8 +5,10 @@
 #include "platform/system/file_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -41,7 +43,53 @@ void calls_reset() {
 
 namespace {
 
-std::string g_base; // empty: the program's directory, asked for on first use
+std::string g_base; // empty: chosen on first use
+// The program's directory while the written files go elsewhere ("Data" is still read there).
+std::string g_dataHome;
+
+constexpr const char* DATA_DIRECTORY = "Data";
+
+// Whether files can be made in a directory: tried, since permissions alone say nothing for
+// root or a read-only mount.
+bool directory_writable(const std::string& directory) {
+    const std::string probe = directory + "/.brisko-write-test-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// $XDG_DATA_HOME/brisko, by default ~/.local/share/brisko; empty when neither is known.
+std::string user_data_directory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string root;
+    if (xdg != nullptr && xdg[0] == '/') {
+        root = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        root = std::string(home) + "/.local/share";
+    } else {
+        return {};
+    }
+    return root + "/brisko";
+}
+
+// Whether a relative name lies under "Data" (any case, either separator).
+bool names_data(const std::string& path) {
+    const std::size_t n = std::strlen(DATA_DIRECTORY);
+    if (path.size() < n || (path.size() > n && path[n] != '/')) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(path[i])) !=
+            std::tolower(static_cast<unsigned char>(DATA_DIRECTORY[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
 unsigned g_tempCounter = 0;
 
 namespace fs = std::filesystem;
@@ -149,13 +197,32 @@ bool write_sibling(const std::string& path, const u8* data, std::size_t size, st
 
 std::string path_base() {
     if (g_base.empty()) {
-        g_base = backend::program_dir();
+        // An installed game lives in a directory its player cannot write to: its files then
+        // go to the player's data directory, and "Data" is still read beside the program.
+        const std::string program = backend::program_dir();
+        g_base = program;
+        g_dataHome.clear();
+        if (!directory_writable(program)) {
+            const std::string user = user_data_directory();
+            std::error_code error;
+            if (!user.empty() && (fs::create_directories(user, error) || fs::is_directory(user)) &&
+                directory_writable(user)) {
+                g_base = user;
+                g_dataHome = program;
+            }
+        }
     }
     return g_base;
 }
 
 void path_set_base(const std::string& directory) {
     g_base = directory;
+    g_dataHome.clear();
+}
+
+std::string path_data_home() {
+    path_base();
+    return g_dataHome.empty() ? g_base : g_dataHome;
 }
 
 std::string path_resolve(const char* name) {
@@ -171,6 +238,9 @@ std::string path_resolve(const char* name) {
     std::string base = path_base();
     if (path.empty()) {
         return base;
+    }
+    if (!g_dataHome.empty() && names_data(path)) {
+        base = g_dataHome;
     }
     if (!base.empty() && base.back() != '/') {
         base.push_back('/');
