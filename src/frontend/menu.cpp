@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace brisko {
 
@@ -47,6 +48,22 @@ struct FrameKeys {
     bool f4 = false;
 };
 FrameKeys g_keysBefore; // held in the previous frame, so F1 and F4 act on the press
+
+// Width of a number in the digit pictures, as the number drawing lays it out.
+int digits_width(int value, int minDigits) {
+    std::string s = std::to_string(std::max(value, 0));
+    if (static_cast<int>(s.size()) < minDigits) {
+        s.insert(0, static_cast<std::size_t>(minDigits) - s.size(), '0');
+    }
+    int width = 0;
+    for (const char c : s) {
+        int w = 0;
+        int h = 0;
+        sprite_size(menuAssets.digits[static_cast<std::size_t>(c - '0')], w, h);
+        width += w + 1;
+    }
+    return width;
+}
 
 bool fade_running() {
     return systemState.fadeIn != 0 || systemState.fadeOut != 0;
@@ -236,7 +253,9 @@ void draw_overlays() {
     }
     menuState.helpText.clear();
     menu_text(w - 3, menu_scale(15.0f), "Brisko DEMO", -1, true, -1);
-    menu_number(w - 20, 7, menuState.frameRate, 2);
+    // At (W - 20, 7) while two digits fit there; ours are wider, so they end inside the screen.
+    menu_number(std::min(w - 20, w - digits_width(menuState.frameRate, 2) - 2), 7,
+                menuState.frameRate, 2);
 
     const MouseState& mouse = systemState.mouse;
     quad_set_blend(5, 4);
