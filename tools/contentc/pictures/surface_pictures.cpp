@@ -42,7 +42,7 @@ Image asphalt(int fineStrength, u32 seed, u32 base) {
 
 // Wear of a driven road, for a tile that runs across the road in x and along it in y (it
 // repeats along y): the two wheel tracks of each lane polished darker and smoother, a faint
-// oil line between them, a few sealed cracks. Tiles along y without a seam.
+// oil line between them, two faint sealed cracks. Tiles along y without a seam.
 void add_road_wear(Image& img, u32 seed) {
     Rng rng(seed);
     const auto band = [](int x, int centre, int half) {
@@ -67,14 +67,14 @@ void add_road_wear(Image& img, u32 seed) {
     // Sealed cracks: thin dark wandering lines, drawn again one tile up and down so that they
     // run on across the seam.
     Mask cracks(T, T);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 2; ++k) {
         Vec2 p{static_cast<double>(rng.range(8, T - 8)), static_cast<double>(rng.range(0, T))};
         const bool across = rng.below(2) == 0;
         for (int step = 0; step < 9; ++step) {
             const Vec2 q{p.x + (across ? rng.range(6, 16) : rng.range(-5, 5)),
                          p.y + (across ? rng.range(-5, 5) : rng.range(6, 16))};
             for (const double shift : {-static_cast<double>(T), 0.0, static_cast<double>(T)}) {
-                mask_fill(cracks, contour_line({p.x, p.y + shift}, {q.x, q.y + shift}, 1.8, true));
+                mask_fill(cracks, contour_line({p.x, p.y + shift}, {q.x, q.y + shift}, 1.4, true));
             }
             p = q;
             if (p.x < 4 || p.x > T - 4) {
@@ -82,7 +82,7 @@ void add_road_wear(Image& img, u32 seed) {
             }
         }
     }
-    canvas_paint(img, cracks, rgb(40, 40, 44), 170);
+    canvas_paint(img, cracks, rgb(44, 44, 48), 110);
 }
 
 Image far_version(const Image& near) {
