@@ -286,7 +286,10 @@ int wrapped_dx(int a, int b) {
 // talus that spreads to `foot`, a step where the cap sits on the softer layers below.
 struct Mesa {
     int centre, top, foot, height, step;
-    bool butte; // narrow, with a cap that overhangs a little
+    bool butte;            // narrow, with a cap that overhangs a little
+    int tier;              // height of a remnant of a higher layer on part of the top (0: none)
+    int tierAt, tierWidth; // its offset from the centre and width
+    int notch;             // offset of a gully cut into the cap (0: none)
 };
 
 // Height of the mesa's outline above the horizon at horizontal offset dx (0 outside).
@@ -294,7 +297,17 @@ int mesa_height(const Mesa& m, int dx, int x) {
     const int a = std::abs(dx);
     const int rough = noise_value(x, 0, 4, STRIP_W, 611u + static_cast<u32>(m.centre)) * 4 / 65536;
     if (a <= m.top / 2) {
-        return m.height - rough / 2;
+        int h = m.height - rough / 2;
+        const int t = std::abs(dx - m.tierAt);
+        if (m.tier > 0 && t <= m.tierWidth / 2 + 3) {
+            // The remnant's own little cliffs.
+            h += t <= m.tierWidth / 2 ? m.tier : m.tier * (m.tierWidth / 2 + 3 - t) / 3;
+        }
+        const int g = std::abs(dx - m.notch);
+        if (m.notch != 0 && g < 6) {
+            h -= (6 - g) * 2; // a V-shaped gully in the cap rock
+        }
+        return h;
     }
     const int cliff = m.butte ? 3 : 6;
     if (a <= m.top / 2 + cliff) {
@@ -353,6 +366,14 @@ Image desert_panorama() {
             m.height = (row == 0 ? rng.range(34, 60) : rng.range(48, 92)) + (m.butte ? 20 : 0);
             m.step = m.height * rng.range(40, 62) / 100;
             m.foot = m.top + (m.butte ? rng.range(50, 90) : rng.range(90, 170));
+            if (!m.butte && rng.below(2) == 0) {
+                m.tier = rng.range(6, 16);
+                m.tierWidth = rng.range(m.top / 5, m.top / 2);
+                m.tierAt = rng.range(-(m.top - m.tierWidth) / 2, (m.top - m.tierWidth) / 2);
+            }
+            if (!m.butte && m.top > 70 && rng.below(2) == 0) {
+                m.notch = rng.range(-m.top / 3, m.top / 3) | 1;
+            }
             mesas.push_back(m);
         }
         const u32 haze = rgb(226, 196, 164);
