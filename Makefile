@@ -4,10 +4,15 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# The build runs make inside make; without this every sub-make announces its directory.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: play test build deps configure asan fuzz fuzz-replay format clean
 
-play: build
+# Only the game and its data: the tests, tools and benchmarks are left to `make test`. The
+# game opens a window, so it needs a display.
+play: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brisko content
 	cd $(BUILD_DIR)/bin && ./brisko
 
 # The whole suite: every test of the build, then the fuzz targets built with clang replaying

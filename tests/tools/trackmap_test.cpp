@@ -92,5 +92,12 @@ TEST_F(TrackmapTest, RefusesBadArguments) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.bmp"));
 }
 
+TEST_F(TrackmapTest, HelpPrintsTheUsageAndSucceeds) {
+    ASSERT_EQ(run("--help"), 0);
+    std::ifstream in(dir_ / "tm.out");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text.rfind("usage: trackmap", 0), 0u) << text;
+}
+
 } // namespace
 } // namespace brisko

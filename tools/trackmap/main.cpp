@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
         if (arg == "--data" || arg == "--size") {
             if (i + 1 >= argc) {
                 return fail("missing value after " + arg);

@@ -33,12 +33,17 @@ constexpr u32 TEXT = rgb(250, 250, 250);
 
 // World (x, y) to picture pixels; y is flipped so that north is up.
 struct MapView {
-    double scale = 1, x0 = 0, y1 = 0, margin = 0;
+    double scale = 1, x0 = 0, y1 = 0, left = 0, top = 0;
     Vec2 at(f32 x, f32 y) const {
-        return {margin + (static_cast<double>(x) - x0) * scale,
-                margin + (y1 - static_cast<double>(y)) * scale};
+        return {left + (static_cast<double>(x) - x0) * scale,
+                top + (y1 - static_cast<double>(y)) * scale};
     }
 };
+
+constexpr int HEADER_LINES = 5;
+int text_size(int size) {
+    return std::max(10, size / 70);
+}
 
 void put(Image& image, int x, int y, u32 colour) {
     if (image.contains(x, y)) {
@@ -258,13 +263,19 @@ Image track_map_draw(int size) {
     if (trackVertices.empty()) {
         return image;
     }
+    // The map fills the picture below the header, centred, so no line of text lies on it.
     MapView view;
-    view.margin = size * 0.04;
-    const double extent =
-        std::max({static_cast<double>(x1 - x0), static_cast<double>(y1 - y0), 1.0});
-    view.scale = (size - 2 * view.margin) / extent;
-    view.x0 = x0 - (extent - (x1 - x0)) / 2;
-    view.y1 = y1 + (extent - (y1 - y0)) / 2;
+    const double margin = size * 0.04;
+    const double header = HEADER_LINES * (text_size(size) + 4) + 8;
+    const double width = size - 2 * margin;
+    const double height = size - header - margin;
+    const double spanX = std::max(static_cast<double>(x1 - x0), 1.0);
+    const double spanY = std::max(static_cast<double>(y1 - y0), 1.0);
+    view.scale = std::min(width / spanX, height / spanY);
+    view.x0 = x0;
+    view.y1 = y1;
+    view.left = margin + (width - spanX * view.scale) / 2;
+    view.top = header + (height - spanY * view.scale) / 2;
     const double unit = view.scale; // pixels per track unit
 
     int roadFaces = 0;
@@ -357,7 +368,7 @@ Image track_map_draw(int size) {
               {line1, line2, "line: red slow .. green flat out; finish white, A blue, B orange",
                "grid: green forwards (0-5), pink reverse (6-11); walls red, tunnel yellow",
                "objects: white turbine, red traffic light, purple helicopter (its orbit)"},
-              std::max(10, size / 70));
+              text_size(size));
     return image;
 }
 

@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         const char* value = hasValue ? argv[i + 1] : "";
         bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
         if (arg == "--reverse") {
             options.reverse = true;
             continue;

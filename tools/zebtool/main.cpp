@@ -19,13 +19,13 @@ std::vector<Command>& commands() {
     return list;
 }
 
-void usage() {
-    std::fprintf(stderr, "usage:\n");
+void usage(std::FILE* out) {
+    std::fprintf(out, "usage:\n");
     auto sorted = commands();
     std::sort(sorted.begin(), sorted.end(),
               [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
     for (const auto& command : sorted) {
-        std::fprintf(stderr, "  zebtool %s %s\n", command.name, command.usage);
+        std::fprintf(out, "  zebtool %s %s\n", command.name, command.usage);
     }
 }
 
@@ -86,8 +86,12 @@ bool take_level(Args& args, int& level) {
 int main(int argc, char** argv) {
     using namespace brisko::zebtool;
     if (argc < 2) {
-        usage();
+        usage(stderr);
         return 2;
+    }
+    if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        usage(stdout);
+        return 0;
     }
     // The tool's names are relative to where it is run, not to the program's directory.
     std::error_code error;
@@ -102,6 +106,6 @@ int main(int argc, char** argv) {
         }
     }
     fail("unknown command " + name);
-    usage();
+    usage(stderr);
     return 2;
 }
