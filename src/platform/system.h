@@ -132,7 +132,8 @@ SaveResult file_write_new(const char* name, const u8* data, std::size_t size);
 
 struct DirEntry {
     std::string name;
-    bool isDirectory = false;
+    bool isDirectory = false; // a directory or a link to one
+    bool isRegular = false;   // a regular file or a link to one (no FIFO, device or socket)
     i64 size = 0;
 };
 // False when the directory cannot be listed. Entries sorted by name, "." and ".." left out.
@@ -146,9 +147,12 @@ std::string path_base();
 void path_set_base(const std::string& directory);
 // Where "Data" is read from: the program's directory.
 std::string path_data_home();
+// Relative names may use backslashes (the game's data does); absolute ones are used as they are.
 std::string path_resolve(const char* name);
 // This process's number, for names that two copies of the game must not share.
 u32 process_id();
+// The player's home directory; empty when the system names none.
+std::string path_home();
 
 // Windows and messages. ------------------------------------------------------------------
 void desktop_size(int& width, int& height);

@@ -3,6 +3,8 @@
 #include "content/catalogue.h"
 #include "frontend/config.h"
 #include "frontend/menu.h"
+#include "music/player.h"
+#include "music/playlist.h"
 #include "race/race_loop.h"
 #include "shell/loading_screen.h"
 #include "state/system_state.h"
@@ -10,9 +12,9 @@
 namespace brisko {
 
 void game_main() {
+    playlist_init();
     config_load();
-    // The music library comes with the music player; until then the game runs without music.
-    systemState.musicAvailable = 0;
+    music_start();
     do {
         // Rebuilt on every pass so that tracks and cars unlocked in a race appear at once.
         catalogue_build_tracks();
@@ -25,6 +27,8 @@ void game_main() {
             race_run(0, 0);
         }
     } while (quitRequested == 0);
+    playlist_clear();
+    music_close();
 }
 
 } // namespace brisko

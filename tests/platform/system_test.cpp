@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace brisko {
 namespace {
@@ -325,6 +328,35 @@ TEST_F(DirList, SortedWithoutDotEntriesAndWithKinds) {
     EXPECT_TRUE(entries[2].isDirectory);
     EXPECT_FALSE(dir_list("missing", entries));
     EXPECT_EQ(entries.size(), 3u);
+}
+
+TEST_F(DirList, TellsRegularFilesAndLinksToThemFromOtherKinds) {
+    write_bytes("song.mod", {1});
+    fs::create_symlink(dir / "song.mod", dir / "link.mod");
+    fs::create_symlink(dir / "gone.mod", dir / "dangling.mod");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mod").c_str(), 0600), 0);
+    fs::create_directories(dir / "sub");
+    fs::create_directory_symlink(dir / "sub", dir / "sublink");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(dir_list(dir.string().c_str(), entries));
+    std::map<std::string, std::pair<bool, bool>> kinds; // name: directory, regular
+    for (const DirEntry& e : entries) {
+        kinds[e.name] = {e.isDirectory, e.isRegular};
+    }
+    EXPECT_EQ(kinds["song.mod"], std::make_pair(false, true));
+    EXPECT_EQ(kinds["link.mod"], std::make_pair(false, true));
+    EXPECT_EQ(kinds["dangling.mod"], std::make_pair(false, false));
+    EXPECT_EQ(kinds["pipe.mod"], std::make_pair(false, false));
+    EXPECT_EQ(kinds["sub"], std::make_pair(true, false));
+    EXPECT_EQ(kinds["sublink"], std::make_pair(true, false));
+}
+
+TEST_F(FileOps, AbsoluteNamesKeepTheirBackslashes) {
+    const std::string name = (dir / "a\\b.mod").string();
+    EXPECT_EQ(path_resolve(name.c_str()), name);
+    write_bytes(name.c_str(), {7});
+    EXPECT_EQ(file_size(name.c_str()), 1);
+    EXPECT_EQ(path_resolve("Data\\x.zeb"), (dir / "Data" / "x.zeb").string());
 }
 
 TEST_F(MemoryAlloc, BlocksAreZeroFilledAndReplaced) {

@@ -14,8 +14,13 @@
 #include "frontend/menu_state.h"
 #include "frontend/selection.h"
 #include "frontend/widgets.h"
+#include "music/browser.h"
+#include "music/player.h"
+#include "music/playlist.h"
+#include "music/race_music.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
+#include "platform/music_library.h"
 #include "platform/system.h"
 #include "race/race_sounds.h"
 #include "records/records.h"
@@ -75,6 +80,12 @@ void reset_all() {
     menu_nav_reset();
 
     screen_modes_reset();
+
+    music_library_close();
+    music_reset();
+    playlist_reset();
+    browser_reset();
+    race_music_reset_state();
 }
 
 } // namespace brisko

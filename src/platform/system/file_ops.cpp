@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,8 +230,12 @@ std::string path_resolve(const char* name) {
     if (name == nullptr) {
         return path_base();
     }
-    // Names in the game's data use backslashes as separators.
+    // Names in the game's data use backslashes as separators; a name on this system (from
+    // the file browser) may hold a backslash as an ordinary character.
     std::string path(name);
+    if (!path.empty() && path.front() == '/') {
+        return path;
+    }
     std::replace(path.begin(), path.end(), '\\', '/');
     if (!path.empty() && path.front() == '/') {
         return path;
@@ -351,6 +356,16 @@ SaveResult file_write_new(const char* name, const u8* data, std::size_t size) {
     return SaveResult::Saved;
 }
 
+std::string path_home() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return home;
+    }
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+        return user->pw_dir;
+    }
+    return {};
+}
+
 bool dir_list(const char* directory, std::vector<DirEntry>& entries) {
     std::error_code error;
     fs::directory_iterator it(fs::path(path_resolve(directory)), error);
@@ -366,7 +381,8 @@ bool dir_list(const char* directory, std::vector<DirEntry>& entries) {
         entry.name = it->path().filename().string();
         std::error_code entryError;
         entry.isDirectory = it->is_directory(entryError);
-        if (!entry.isDirectory) {
+        entry.isRegular = !entry.isDirectory && it->is_regular_file(entryError);
+        if (entry.isRegular) {
             const auto size = it->file_size(entryError);
             entry.size = entryError ? 0 : static_cast<i64>(size);
         }
