@@ -54,7 +54,7 @@ bool readable_regular_file(const std::string& path) {
     if (file == nullptr) {
         return false;
     }
-    file_close(file);
+    static_cast<void>(file_close(file)); // read only: nothing to lose
     return true;
 }
 
