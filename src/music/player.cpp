@@ -335,12 +335,12 @@ std::string music_elapsed_text() {
     return text;
 }
 
-void music_menu_enter() {
+void music_enter_menus() {
     music_stop(true);
     musicState.playState = -1;
 }
 
-void music_menu_leave() {
+void music_leave_menus() {
     music_stop(true);
 }
 

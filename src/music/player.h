@@ -87,8 +87,8 @@ void music_next_drop();
 
 // Entering the menus (at start and after a race): whatever the race left loaded (or paused)
 // is released, so the title tune starts in the next frame. Leaving them releases it too.
-void music_menu_enter();
-void music_menu_leave();
+void music_enter_menus();
+void music_leave_menus();
 
 // Player items; each returns true when it was carried out (the OK sound), false for the
 // error sound.
