@@ -22,6 +22,8 @@
 #include "platform/headless/headless.h"
 #include "platform/music_library.h"
 #include "platform/system.h"
+#include "race/bot_driver.h"
+#include "race/collision.h"
 #include "race/race_sounds.h"
 #include "records/records.h"
 #include "render/minimap.h"
@@ -71,6 +73,9 @@ void reset_all() {
     minimap_reset();
 
     race_sounds_reset();
+    lap_state_reset();
+    car_collision_reset();
+    bot_reset();
 
     menu_state_reset();
     widgets_reset();
