@@ -38,6 +38,9 @@ void mouse_poll();
 int mouse_x();
 int mouse_y();
 bool mouse_button(int button); // 1 left, 2 right
+// True once for every time the button went down since the last call, also when it is up
+// again already: a quick tap inside one frame is still a click.
+bool mouse_take_press(int button);
 
 // Joystick / game controller. ------------------------------------------------------------
 bool joy_init(); // true when a controller is present

@@ -7,9 +7,13 @@ namespace brisko {
 
 namespace {
 
-// A click only in the first frame of a hold; held until the button goes up.
-void button_update(bool down, u8& click, u8& held) {
-    if (!down) {
+// A click only in the first frame of a hold; held until the button goes up. A press that
+// came and went between two frames (a touchpad tap) is a click without a hold.
+void button_update(bool down, bool pressed, u8& click, u8& held) {
+    if (pressed) {
+        click = 1;
+        held = down ? 1 : 0;
+    } else if (!down) {
         click = 0;
         held = 0;
     } else if (held == 1) {
@@ -30,8 +34,8 @@ void mouse_update() {
     mouse_poll();
     m.x = static_cast<i16>(mouse_x());
     m.y = static_cast<i16>(mouse_y());
-    button_update(mouse_button(1), m.leftClick, m.leftHeld);
-    button_update(mouse_button(2), m.rightClick, m.rightHeld);
+    button_update(mouse_button(1), mouse_take_press(1), m.leftClick, m.leftHeld);
+    button_update(mouse_button(2), mouse_take_press(2), m.rightClick, m.rightHeld);
     if (m.leftClick == 1) {
         // Elapsed time in wrapping unsigned arithmetic: "t <= last + 350" overflows near the
         // end of the tick counter's range and would then take every click for a double click

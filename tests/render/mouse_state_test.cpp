@@ -52,6 +52,33 @@ TEST_F(MouseUpdateTest, ClickOnlyInTheFirstFrameOfAHold) {
     EXPECT_EQ(m().y, 44);
 }
 
+TEST_F(MouseUpdateTest, ATapInsideOneFrameIsStillAClick) {
+    press(1, true);
+    press(1, false);
+    mouse_update();
+    EXPECT_EQ(m().leftClick, 1);
+    EXPECT_EQ(m().leftHeld, 0);
+    mouse_update();
+    EXPECT_EQ(m().leftClick, 0);
+    // Up, down and up again between two frames while a hold was on: a new click.
+    press(1, true);
+    mouse_update();
+    press(1, false);
+    press(1, true);
+    press(1, false);
+    mouse_update();
+    EXPECT_EQ(m().leftClick, 1);
+    EXPECT_EQ(m().leftHeld, 0);
+    // Held, then up and down again between two frames: a new click, still held.
+    press(1, true);
+    mouse_update();
+    press(1, false);
+    press(1, true);
+    mouse_update();
+    EXPECT_EQ(m().leftClick, 1);
+    EXPECT_EQ(m().leftHeld, 1);
+}
+
 TEST_F(MouseUpdateTest, DoubleClickWithin350Milliseconds) {
     const struct {
         const char* name;

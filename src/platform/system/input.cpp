@@ -20,6 +20,7 @@ struct InputState {
     int mouseX = 0;
     int mouseY = 0;
     std::array<bool, MOUSE_BUTTONS + 1> mouseDown{};
+    std::array<bool, MOUSE_BUTTONS + 1> mousePressed{}; // went down since the last take
     bool joyConnected = false;
     int joyAxis = 0;
     std::array<bool, JOY_BUTTONS + 1> joyDown{};
@@ -60,8 +61,11 @@ void input_handle_event(const backend::Event& event) {
         g_input.mouseX = event.x;
         g_input.mouseY = event.y;
         if (event.kind != EventKind::MouseMove && event.code >= 1 && event.code <= MOUSE_BUTTONS) {
-            g_input.mouseDown[static_cast<std::size_t>(event.code)] =
-                event.kind == EventKind::MouseDown;
+            const auto button = static_cast<std::size_t>(event.code);
+            g_input.mouseDown[button] = event.kind == EventKind::MouseDown;
+            if (event.kind == EventKind::MouseDown) {
+                g_input.mousePressed[button] = true;
+            }
         }
         break;
     case EventKind::JoyAxisX:
@@ -150,6 +154,16 @@ int mouse_y() {
 bool mouse_button(int button) {
     return button >= 1 && button <= MOUSE_BUTTONS &&
            g_input.mouseDown[static_cast<std::size_t>(button)];
+}
+
+bool mouse_take_press(int button) {
+    if (button < 1 || button > MOUSE_BUTTONS) {
+        return false;
+    }
+    const auto b = static_cast<std::size_t>(button);
+    const bool pressed = g_input.mousePressed[b];
+    g_input.mousePressed[b] = false;
+    return pressed;
 }
 
 bool joy_init() {
