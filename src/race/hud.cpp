@@ -1,9 +1,11 @@
 #include "race/hud.h"
 
+#include "archive/media.h"
 #include "content/car_data.h"
 #include "content/catalogue.h"
 #include "content/race_assets.h"
 #include "platform/gfx.h"
+#include "platform/picture.h"
 #include "records/records.h"
 #include "render/minimap.h"
 #include "render/text.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace brisko {
 
@@ -25,6 +28,7 @@ namespace {
 
 constexpr f32 PI = std::numbers::pi_v<f32>;
 constexpr int OPAQUE = 255;
+constexpr u32 KEY_XRGB = 0xFF00FF; // the race pictures' key colour
 constexpr int STRIP_OPACITY = 92;
 constexpr int PANEL_OPACITY = 120;
 constexpr int ROW_STEP = 15;        // pixels between the time panel's rows
@@ -54,21 +58,94 @@ void quad_rect(i16 quad, f32 x, f32 y, f32 w, f32 h) {
     quad_set_corners(quad, x, y, x + w, y, x + w, y + h, x, y + h);
 }
 
-// A square quad of half side r centred on (cx, cy), its top turned clockwise by `angle`
-// from straight up: the needles point to their top edge from the centre.
-void quad_turned(i16 quad, f32 cx, f32 cy, f32 r, f32 angle) {
+// The visible part of a picture, cut out once per race into a quad of its own: most of the
+// needle and segment pictures is transparent, and the quads then cover only what shows.
+struct PictureCut {
+    i16 quad = -1;
+    i16 source = -1;                    // the picture it was cut from
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // texels of the source, x1 and y1 past the end
+    int w = 0, h = 0;                   // the source's size
+};
+
+PictureCut g_needle;
+std::array<PictureCut, REV_SEGMENTS_USED> g_segments;
+
+PictureCut picture_cut(i16 source, u32 key) {
+    PictureCut cut;
+    const Size s = size_of(source);
+    const u32* texels = sprite_pixels(source);
+    if (texels == nullptr || s.w <= 0 || s.h <= 0) {
+        return cut;
+    }
+    int x0 = s.w, x1 = -1, y0 = s.h, y1 = -1;
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            if ((texels[y * s.w + x] & 0xFFFFFFu) != key) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) {
+        return cut;
+    }
+    // One transparent texel around it, so that filtering at its edges reads what it read
+    // in the whole picture.
+    x0 = std::max(x0 - 1, 0);
+    y0 = std::max(y0 - 1, 0);
+    x1 = std::min(x1 + 2, s.w);
+    y1 = std::min(y1 + 2, s.h);
+    std::vector<u32> part;
+    part.reserve(static_cast<std::size_t>((x1 - x0) * (y1 - y0)));
+    for (int y = y0; y < y1; ++y) {
+        part.insert(part.end(), texels + y * s.w + x0, texels + y * s.w + x1);
+    }
+    const i16 id = media_new_graphics_id(true, true);
+    const std::vector<u8> bmp = picture_encode_bmp(part.data(), x1 - x0, y1 - y0);
+    if (id < 0 || !sprite_load_memory(id, bmp.data(), bmp.size(), SpriteMode::Texture)) {
+        return cut;
+    }
+    sprite_set_key_colour(id, static_cast<u8>(key >> 16), static_cast<u8>(key >> 8),
+                          static_cast<u8>(key));
+    if (!quad_create(id, id)) {
+        return cut;
+    }
+    cut = {id, source, x0, y0, x1, y1, s.w, s.h};
+    return cut;
+}
+
+// The race's needle turned clockwise by `angle` from straight up about (cx, cy), its
+// picture's square of half side r; the needle points from the centre to the top edge.
+void needle_draw(f32 cx, f32 cy, f32 r, f32 angle) {
+    const i16 needle = raceAssets.revNeedle;
+    const Size s = size_of(needle);
+    PictureCut e{needle, needle, 0, 0, s.w, s.h, s.w, s.h};
+    if (g_needle.quad >= 0 && g_needle.source == needle) {
+        e = g_needle;
+    }
+    if (e.w <= 0 || e.h <= 0) {
+        return;
+    }
+    // Edges relative to the centre, in half sides.
+    const f32 hw = static_cast<f32>(e.w) / 2.0f;
+    const f32 hh = static_cast<f32>(e.h) / 2.0f;
+    const f32 left = (static_cast<f32>(e.x0) - hw) / hw, right = (static_cast<f32>(e.x1) - hw) / hw;
+    const f32 top = (static_cast<f32>(e.y0) - hh) / hh, bottom = (static_cast<f32>(e.y1) - hh) / hh;
     const f32 c = std::cos(angle);
-    const f32 s = std::sin(angle);
-    const auto corner = [&](f32 ox, f32 oy, f32& x, f32& y) {
-        x = cx + ox * c - oy * s;
-        y = cy + ox * s + oy * c;
-    };
+    const f32 sn = std::sin(angle);
+    const f32 ox[4] = {left, right, right, left};
+    const f32 oy[4] = {top, top, bottom, bottom};
     f32 x[4], y[4];
-    corner(-r, -r, x[0], y[0]);
-    corner(r, -r, x[1], y[1]);
-    corner(r, r, x[2], y[2]);
-    corner(-r, r, x[3], y[3]);
-    quad_set_corners(quad, x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3]);
+    for (int k = 0; k < 4; ++k) {
+        x[k] = cx + (ox[k] * c - oy[k] * sn) * r;
+        y[k] = cy + (ox[k] * sn + oy[k] * c) * r;
+    }
+    quad_set_corners(e.quad, x[0], y[0], x[1], y[1], x[2], y[2], x[3], y[3]);
+    quad_set_filter(settings.bilinear != 0);
+    quad_draw(e.quad, 0, 0, OPAQUE);
+    quad_set_filter(false);
 }
 
 int digits_width(i32 value, int minDigits) {
@@ -114,38 +191,31 @@ f32 rpm_fraction() {
 
 // Quads ---------------------------------------------------------------------------------
 
-void minimap_quad() {
-    if (minimapId >= 0) {
-        quad_draw(minimapId, 0, 0, OPAQUE);
-    }
+// The dial's right and bottom edges lie 42 pixels beyond the screen's.
+constexpr int DIAL_OVERHANG = 42;
+
+// The dials stand unscaled and unturned, so they are drawn as keyed sprites: the same pixels
+// as their quads at a fraction of the cost.
+void dial_sprite(RevCounterStyle style, int W, int H) {
+    const i16 dial = raceAssets.revDial;
+    const Size s = size_of(dial);
+    const int overhang = style == RevCounterStyle::Dial ? DIAL_OVERHANG : 0;
+    sprite_draw_keyed(dial, W + overhang - s.w, H + overhang - s.h);
 }
 
-void dial_quads(int W, int H) {
+void dial_needle(int W, int H) {
     const RaceAssets& a = raceAssets;
-    // The dial's right and bottom edges lie 42 pixels beyond the screen's.
     const Size dial = size_of(a.revDial);
-    const auto left = static_cast<f32>(W + 42 - dial.w);
-    const auto top = static_cast<f32>(H + 42 - dial.h);
-    quad_rect(a.revDial, left, top, static_cast<f32>(dial.w), static_cast<f32>(dial.h));
-    quad_draw(a.revDial, 0, 0, OPAQUE);
-    quad_rect(a.revOverlay, left, top, static_cast<f32>(dial.w), static_cast<f32>(dial.h));
-    quad_set_blend(static_cast<u8>(BlendCode::One), static_cast<u8>(BlendCode::One));
-    quad_draw(a.revOverlay, 0, 0, OPAQUE);
-    quad_set_blend(static_cast<u8>(BlendCode::SrcAlpha), static_cast<u8>(BlendCode::InvSrcAlpha));
     // The dial's scale starts straight down-left: the needle's angle counts from straight
     // down, clockwise.
     const f32 angle = std::min(rpm_fraction() * (3.0f * PI / 2.0f) + PI / 4.0f, NEEDLE_MAX_ANGLE);
-    quad_turned(a.revNeedle, left + static_cast<f32>(dial.w) / 2.0f,
-                top + static_cast<f32>(dial.h) / 2.0f, 140.0f, angle + PI);
-    quad_draw(a.revNeedle, 0, 0, OPAQUE);
+    needle_draw(static_cast<f32>(W + DIAL_OVERHANG) - static_cast<f32>(dial.w) / 2.0f,
+                static_cast<f32>(H + DIAL_OVERHANG) - static_cast<f32>(dial.h) / 2.0f, 140.0f,
+                angle + PI);
 }
 
 void led_quads(int W, int H) {
     const RaceAssets& a = raceAssets;
-    const Size panel = size_of(a.revDial);
-    quad_rect(a.revDial, static_cast<f32>(W - panel.w), static_cast<f32>(H - panel.h),
-              static_cast<f32>(panel.w), static_cast<f32>(panel.h));
-    quad_draw(a.revDial, 0, 0, OPAQUE);
     // Blue, green three times, yellow, orange, red twice.
     constexpr std::array<int, 8> COLOUR = {0, 1, 1, 1, 2, 3, 4, 4};
     for (int i = 0; i < 8; ++i) {
@@ -164,10 +234,6 @@ void led_quads(int W, int H) {
 
 void bar_quads(int W, int H, bool advance) {
     RaceAssets& a = raceAssets;
-    const Size dial = size_of(a.revDial);
-    quad_rect(a.revDial, static_cast<f32>(W - dial.w), static_cast<f32>(H - dial.h),
-              static_cast<f32>(dial.w), static_cast<f32>(dial.h));
-    quad_draw(a.revDial, 0, 0, OPAQUE);
     for (int n = 0; n < REV_SEGMENTS_USED; ++n) {
         RevSegment& seg = a.revSegments[static_cast<std::size_t>(n)];
         if (advance) {
@@ -184,16 +250,21 @@ void bar_quads(int W, int H, bool advance) {
             }
         }
         if (seg.opacity > 0) {
+            // Centred on its place; the cut keeps the picture's position.
             const Size s = size_of(seg.picture);
-            quad_rect(seg.picture, static_cast<f32>(seg.x - s.w / 2),
-                      static_cast<f32>(seg.y - s.h / 2), static_cast<f32>(s.w),
-                      static_cast<f32>(s.h));
-            quad_draw(seg.picture, 0, 0, seg.opacity);
+            PictureCut e{seg.picture, seg.picture, 0, 0, s.w, s.h, s.w, s.h};
+            const PictureCut& cut = g_segments[static_cast<std::size_t>(n)];
+            if (cut.quad >= 0 && cut.source == seg.picture) {
+                e = cut;
+            }
+            quad_rect(e.quad, static_cast<f32>(seg.x - e.w / 2 + e.x0),
+                      static_cast<f32>(seg.y - e.h / 2 + e.y0), static_cast<f32>(e.x1 - e.x0),
+                      static_cast<f32>(e.y1 - e.y0));
+            quad_draw(e.quad, 0, 0, seg.opacity);
         }
     }
     const f32 angle = rpm_fraction() * (PI / 2.0f) + 3.0f * PI / 2.0f;
-    quad_turned(a.revNeedle, static_cast<f32>(W - 36), static_cast<f32>(H - 36), 139.0f, angle);
-    quad_draw(a.revNeedle, 0, 0, OPAQUE);
+    needle_draw(static_cast<f32>(W - 36), static_cast<f32>(H - 36), 139.0f, angle);
 }
 
 void strip(f32 x, f32 y, f32 w, f32 h, int opacity) {
@@ -369,6 +440,49 @@ f32 now_playing_scale(const HudNowPlaying& n) {
 
 } // namespace
 
+void hud_prepare() {
+    g_needle = PictureCut{};
+    g_segments.fill(PictureCut{});
+    const RevCounterStyle style = hud_rev_counter_style();
+    if (style != RevCounterStyle::Leds) {
+        // The needle pictures are keyed on black.
+        g_needle = picture_cut(raceAssets.revNeedle, 0x000000u);
+    }
+    if (style == RevCounterStyle::Bar) {
+        for (int n = 0; n < REV_SEGMENTS_USED; ++n) {
+            g_segments[static_cast<std::size_t>(n)] =
+                picture_cut(raceAssets.revSegments[static_cast<std::size_t>(n)].picture, KEY_XRGB);
+        }
+    }
+    if (style != RevCounterStyle::Dial) {
+        return;
+    }
+    // The glass overlay is added onto the dial once here instead of in every frame: it lies
+    // inside the dial's face, so the sum is the same as drawing both.
+    const RaceAssets& a = raceAssets;
+    const Size dial = size_of(a.revDial);
+    const Size overlay = size_of(a.revOverlay);
+    const u32* d = sprite_pixels(a.revDial);
+    const u32* o = sprite_pixels(a.revOverlay);
+    if (d == nullptr || o == nullptr || dial.w != overlay.w || dial.h != overlay.h) {
+        return;
+    }
+    std::vector<u32> sum(static_cast<std::size_t>(dial.w) * static_cast<std::size_t>(dial.h));
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+        const u32 dp = d[i] & 0xFFFFFFu;
+        u32 out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const u32 c = std::min<u32>(((dp >> shift) & 0xFFu) + ((o[i] >> shift) & 0xFFu), 255u);
+            out |= c << shift;
+        }
+        sum[i] = dp == KEY_XRGB ? dp : out;
+    }
+    const std::vector<u8> bmp = picture_encode_bmp(sum.data(), dial.w, dial.h);
+    if (sprite_load_memory(a.revDial, bmp.data(), bmp.size(), SpriteMode::Plain)) {
+        sprite_set_key_colour(a.revDial, 255, 0, 255);
+    }
+}
+
 RevCounterStyle hud_rev_counter_style() {
     if (settings.selectedCar >= carList.size()) {
         return RevCounterStyle::Dial;
@@ -392,10 +506,14 @@ void hud_draw(const HudNowPlaying& nowPlaying) {
                                                 : 0;
     const std::string caption = nowPlaying.timer != -1 ? now_playing_text(nowPlaying) : "";
 
+    if (racing && minimapId >= 0) {
+        sprite_draw_keyed(minimapId, W - size_of(minimapId).w, 0);
+    }
+    dial_sprite(style, W, H);
     if (quad_begin()) {
-        if (racing) {
-            minimap_quad();
-        }
+        // Pictures at their own size and the plain strips need no filtering; the needles
+        // and the scaled wrong-way sign keep the player's choice.
+        quad_set_filter(false);
         switch (style) {
         case RevCounterStyle::Leds:
             led_quads(W, H);
@@ -404,11 +522,13 @@ void hud_draw(const HudNowPlaying& nowPlaying) {
             bar_quads(W, H, advance);
             break;
         default:
-            dial_quads(W, H);
+            dial_needle(W, H);
             break;
         }
         if (carState.wrongWay != 0 && carState.wrongWayBlink < WRONG_WAY_CYCLE / 2) {
+            quad_set_filter(settings.bilinear != 0);
             quad_draw(raceAssets.wrongWay, 0, 0, OPAQUE);
+            quad_set_filter(false);
         }
         time_panel_strips();
         if (r.messageTimer > 0) {
@@ -423,6 +543,7 @@ void hud_draw(const HudNowPlaying& nowPlaying) {
                   PANEL_OPACITY);
         }
         quad_end();
+        quad_set_filter(settings.bilinear != 0);
     }
 
     if (advance && ++carState.wrongWayBlink >= WRONG_WAY_CYCLE) {

@@ -17,6 +17,9 @@ struct HudNowPlaying {
 
 enum class RevCounterStyle : u8 { Dial = 0, Leds = 1, Bar = 2 };
 
+// Once the race's pictures are loaded: readies the rev counter's pictures for drawing.
+void hud_prepare();
+
 // By the selected car's name: "dg-1" the LED row, "am-1" the segment bar, others the dial.
 RevCounterStyle hud_rev_counter_style();
 

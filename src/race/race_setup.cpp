@@ -11,6 +11,7 @@
 #include "platform/gfx.h"
 #include "race/car_physics.h"
 #include "race/collision.h"
+#include "race/hud.h"
 #include "race/in_race_menu.h"
 #include "race/laps.h"
 #include "race/race_cameras.h"
@@ -99,6 +100,7 @@ void race_load_step(RaceLoadStep step) {
     case RaceLoadStep::Assets:
         model_sort_buffer_allocate();
         race_load_assets();
+        hud_prepare();
         break;
     case RaceLoadStep::Minimap:
         minimap_build(media_new_graphics_id(false, false), MINIMAP_SIZE);

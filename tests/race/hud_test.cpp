@@ -469,8 +469,8 @@ TEST_F(HudTest, FramesMatchTheApprovedOnes) {
         HudSetup setup;
         u32 hash;
     } cases[] = {
-        {{0, 640, 480}, 0x5EC87DBBu},  {{2, 640, 480}, 0x725E3FECu},  {{3, 640, 480}, 0x5FDCEBCAu},
-        {{0, 1024, 768}, 0x8C80E150u}, {{2, 1024, 768}, 0x5CA130B1u}, {{3, 1024, 768}, 0x841C84B7u},
+        {{0, 640, 480}, 0xA7BB58ECu},  {{2, 640, 480}, 0x0A42AF20u},  {{3, 640, 480}, 0x175EB842u},
+        {{0, 1024, 768}, 0x60F3450Fu}, {{2, 1024, 768}, 0xF9C4668Du}, {{3, 1024, 768}, 0x0AD17BE8u},
     };
     const char* update = std::getenv("BRISKO_UPDATE_REFERENCES");
     const char* shots = std::getenv("BRISKO_HUD_SHOTS");
