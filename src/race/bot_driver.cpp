@@ -43,6 +43,7 @@ constexpr f32 LINE_SPEED_SHARE = 1.15f;
 constexpr f32 STEER_MARGIN = 0.95f;
 // Per line point, the fastest speed (km/h) at which this car's steering follows the bend there.
 std::vector<f32> g_bendSpeed;
+f32 g_bendTop = 0.0f; // the car's top speed they were worked out for
 
 int line_count() {
     return static_cast<int>(profilePoints.size());
@@ -184,33 +185,51 @@ void along_line(int from, f32 ahead, f32& x, f32& y) {
 // tail swings towards the inside of a bend.
 constexpr f32 EDGE_CLEARANCE = 3.5f;
 
-// Pulls the aim point (x, y) towards the middle of the road face under it, so that it keeps
-// clear of the edges, where the walls stand. Off the road it stays where it is.
-void keep_off_the_edges(f32& x, f32& y) {
-    const TrackFace* under = nullptr;
-    f32 cx = 0.0f, cy = 0.0f, nearest = 0.0f;
-    for (const TrackFace& f : trackFaces) {
+// The road faces with their extent and centre, gathered once per track.
+struct RoadBox {
+    i16 face;
+    f32 minX, maxX, minY, maxY, cx, cy;
+};
+std::vector<RoadBox> g_roads;
+
+void road_boxes() {
+    for (std::size_t i = 0; i < trackFaces.size(); ++i) {
+        const TrackFace& f = trackFaces[i];
         if (!face_type_is_road(f.type)) {
             continue;
         }
-        f32 minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f, sx = 0.0f, sy = 0.0f;
+        RoadBox r{static_cast<i16>(i), 1e30f, -1e30f, 1e30f, -1e30f, 0.0f, 0.0f};
         for (int k = 0; k < 4; ++k) {
             const TrackVertex& v = trackVertices[static_cast<std::size_t>(f.corner(k))];
-            minX = std::min(minX, v.x);
-            maxX = std::max(maxX, v.x);
-            minY = std::min(minY, v.y);
-            maxY = std::max(maxY, v.y);
-            sx += v.x / 4.0f;
-            sy += v.y / 4.0f;
+            r.minX = std::min(r.minX, v.x);
+            r.maxX = std::max(r.maxX, v.x);
+            r.minY = std::min(r.minY, v.y);
+            r.maxY = std::max(r.maxY, v.y);
+            r.cx += v.x / 4.0f;
+            r.cy += v.y / 4.0f;
         }
-        if (x < minX || x > maxX || y < minY || y > maxY) {
+        g_roads.push_back(r);
+    }
+}
+
+// Pulls the aim point (x, y) towards the middle of the road face under it, so that it keeps
+// clear of the edges, where the walls stand. Off the road it stays where it is.
+void keep_off_the_edges(f32& x, f32& y) {
+    if (g_roads.empty()) {
+        road_boxes();
+    }
+
+    const TrackFace* under = nullptr;
+    f32 cx = 0.0f, cy = 0.0f, nearest = 0.0f;
+    for (const RoadBox& r : g_roads) {
+        if (x < r.minX || x > r.maxX || y < r.minY || y > r.maxY) {
             continue;
         }
-        const f32 d = std::hypot(x - sx, y - sy);
+        const f32 d = std::hypot(x - r.cx, y - r.cy);
         if (under == nullptr || d < nearest) {
-            under = &f;
-            cx = sx;
-            cy = sy;
+            under = &trackFaces[static_cast<std::size_t>(r.face)];
+            cx = r.cx;
+            cy = r.cy;
             nearest = d;
         }
     }
@@ -298,6 +317,8 @@ void bot_reset() {
     g_index = -1;
     g_shifted = false;
     g_bendSpeed.clear();
+    g_bendTop = 0.0f;
+    g_roads.clear();
 }
 
 DriverInput bot_drive() {
@@ -305,8 +326,11 @@ DriverInput bot_drive() {
     if (line_count() < 2) {
         return in;
     }
-    if (g_bendSpeed.size() != profilePoints.size()) {
+    // A new track or car without a reset in between is noticed by its sizes.
+    if (g_bendSpeed.size() != profilePoints.size() || g_bendTop != car_top_speed()) {
         bend_speeds();
+        g_bendTop = car_top_speed();
+        g_roads.clear();
     }
     const CarState& c = carState;
     const int at = nearest_point();

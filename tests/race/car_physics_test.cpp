@@ -1,3 +1,4 @@
+#include "race/bot_driver.h"
 #include "race/race_fixture.h"
 
 #include <cmath>
@@ -305,6 +306,13 @@ void autopilot_frame() {
     car_bump_and_move();
     car_autopilot();
     car_physics();
+}
+
+TEST_F(CarPhysics, BotWithoutDrivingLineHoldsNothing) {
+    cruise(3, 60.0f);
+    bot_reset();
+    const DriverInput in = bot_drive();
+    EXPECT_FALSE(in.accelerate || in.brake || in.left || in.right || in.shiftUp || in.shiftDown);
 }
 
 TEST_F(CarPhysics, AutopilotWithoutDrivingLineLeavesTheCarStanding) {
