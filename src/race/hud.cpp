@@ -4,6 +4,8 @@
 #include "content/car_data.h"
 #include "content/catalogue.h"
 #include "content/race_assets.h"
+#include "music/player.h"
+#include "music/playlist.h"
 #include "platform/gfx.h"
 #include "platform/picture.h"
 #include "records/records.h"
@@ -564,6 +566,19 @@ void hud_draw(const HudNowPlaying& nowPlaying) {
     }
     const int fpsWidth = digits_width(r.framesPerSecond, 2);
     number_draw(std::min(W - 20, W - fpsWidth - 2), 7, r.framesPerSecond, 2);
+}
+
+HudNowPlaying hud_now_playing() {
+    const int playing = musicState.playing_song;
+    if (musicState.nowPlayingTimer == -1 || playing < 0 ||
+        playing >= static_cast<int>(playlist.size())) {
+        return {};
+    }
+    return {musicState.nowPlayingTimer, playlist[static_cast<std::size_t>(playing)].title};
+}
+
+void hud_draw() {
+    hud_draw(hud_now_playing());
 }
 
 } // namespace brisko

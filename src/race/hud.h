@@ -27,5 +27,10 @@ RevCounterStyle hud_rev_counter_style();
 // and lap-difference blinking (not while paused), the unlock message's time and the fading
 // bar of the "am-1" rev counter.
 void hud_draw(const HudNowPlaying& nowPlaying);
+// The same with the caption of the song the music player plays in the race.
+void hud_draw();
+// The music player's caption: its timer and the playing song's title (hidden when no song
+// of the playlist plays).
+HudNowPlaying hud_now_playing();
 
 } // namespace brisko

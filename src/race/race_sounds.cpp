@@ -3,6 +3,7 @@
 #include "archive/effect_sound.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
+#include "music/player.h"
 #include "platform/system.h"
 #include "state/race_state.h"
 #include "state/settings.h"
@@ -43,8 +44,10 @@ void race_sounds_start() {
 void race_sounds_mute(u8 on) {
     if (on == 1) {
         effect_set(WAV, EFFECT_ALL, 0, EFFECT_KEEP, EFFECT_KEEP);
+        music_pause(true);
     } else if (on == 0) {
         effect_set(WAV, EFFECT_ALL, sound_volume_setting(), EFFECT_KEEP, EFFECT_KEEP);
+        music_pause(false);
     }
 }
 

@@ -18,8 +18,8 @@ i32 engine_frequency(f32 rpm);
 // At race reset: every sound to the sound volume, the engine loop and, on a track with the
 // helicopter, its loop started.
 void race_sounds_start();
-// 1: every sound silent; 0: every sound back to the sound volume; other values do nothing.
-// TODO(#14): pauses and resumes the music once the music player is in.
+// 1: every sound silent and the music paused; 0: every sound back to the sound volume and
+// the music going on; other values do nothing.
 void race_sounds_mute(u8 on);
 // Every frame while not paused: the engine's pitch from the revs before the physics.
 void engine_sound_update();

@@ -3,6 +3,8 @@
 #include "common/cli.h"
 #include "content/car_data.h"
 #include "content/race_assets.h"
+#include "music/player.h"
+#include "music/playlist.h"
 #include "platform/gfx.h"
 #include "race/hud.h"
 #include "records/records.h"
@@ -459,6 +461,29 @@ TEST_F(HudTest, SegmentBarFollowsTheRevsAndFadesWhileTheEngineStands) {
     }
     EXPECT_EQ(raceAssets.revSegments[3].opacity, 0);
     EXPECT_EQ(at(lit.x, lit.y), darkColour);
+}
+
+TEST(HudNowPlaying, TakesTheTitleOfThePlayingSongWhileTheCaptionShows) {
+    playlist = {{"title", "Title tune", 1, 0, 1}, {"/music/a.ogg", "Night drive", 0, 1, 1}};
+    const struct {
+        i16 timer;
+        i16 playing;
+        i16 shownTimer;
+        const char* title;
+    } cases[] = {
+        {0, 1, 0, "Night drive"}, {600, 0, 600, "Title tune"}, {-1, 1, -1, ""}, {30, 2, -1, ""},
+        {30, -1, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timer);
+        musicState.nowPlayingTimer = c.timer;
+        musicState.playing_song = c.playing;
+        const HudNowPlaying n = hud_now_playing();
+        EXPECT_EQ(n.timer, c.shownTimer);
+        EXPECT_EQ(n.title, c.title);
+    }
+    playlist.clear();
+    musicState = MusicState{};
 }
 
 // Whole frames of the display over a plain screen, for the three styles at both sizes, as
