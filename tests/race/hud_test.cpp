@@ -494,8 +494,8 @@ TEST_F(HudTest, FramesMatchTheApprovedOnes) {
         HudSetup setup;
         u32 hash;
     } cases[] = {
-        {{0, 640, 480}, 0xA7BB58ECu},  {{2, 640, 480}, 0x0A42AF20u},  {{3, 640, 480}, 0x175EB842u},
-        {{0, 1024, 768}, 0x60F3450Fu}, {{2, 1024, 768}, 0xF9C4668Du}, {{3, 1024, 768}, 0x0AD17BE8u},
+        {{0, 640, 480}, 0xD22369B7u},  {{2, 640, 480}, 0x0A42AF20u},  {{3, 640, 480}, 0x175EB842u},
+        {{0, 1024, 768}, 0x59791889u}, {{2, 1024, 768}, 0xF9C4668Du}, {{3, 1024, 768}, 0x0AD17BE8u},
     };
     const char* update = std::getenv("BRISKO_UPDATE_REFERENCES");
     const char* shots = std::getenv("BRISKO_HUD_SHOTS");

@@ -86,21 +86,24 @@ void add_standard_rev_counter(ContentBuild& build) {
     Mask bezel = mask_subtract(face, mask_of(S, S, contour_circle(c.x, c.y, 143)));
     Image bezelBody = gradient_linear(S, S, {0, 0}, RIM, {S, S}, rgb(40, 46, 60));
     canvas_paint_image(dial, bezel, bezelBody);
-    // Red zone from 6.5 to 8.
-    canvas_paint(dial,
-                 mask_of(S, S, contour_arc(c.x, c.y, 118, 138, a0 + sweep * 6.5 / 8, a0 + sweep)),
-                 SIGNAL_RED, 220);
+    // The needle reaches the end of the scale at the car's highest revs, 6500 and 7200 for
+    // the two cars with this dial: a scale to 7000 reads within a tenth for both. Red zone
+    // from 6000.
+    constexpr int SCALE = 7;
+    canvas_paint(
+        dial, mask_of(S, S, contour_arc(c.x, c.y, 118, 138, a0 + sweep * 6.0 / SCALE, a0 + sweep)),
+        SIGNAL_RED, 220);
     Mask ticks(S, S);
-    for (int i = 0; i <= 40; ++i) {
-        const double a = a0 + sweep * i / 40.0;
+    for (int i = 0; i <= 5 * SCALE; ++i) {
+        const double a = a0 + sweep * i / (5.0 * SCALE);
         const bool major = i % 5 == 0;
         mask_fill(ticks, contour_line(dial_point(c, a, major ? 116 : 126), dial_point(c, a, 138),
                                       major ? 3.0 : 1.6, false));
     }
     canvas_paint(dial, ticks, TEXT_WHITE);
     Mask numbers(S, S);
-    for (int n = 0; n <= 8; ++n) {
-        const Vec2 p = dial_point(c, a0 + sweep * n / 8.0, 98);
+    for (int n = 0; n <= SCALE; ++n) {
+        const Vec2 p = dial_point(c, a0 + sweep * n / SCALE, 98);
         font_text_mask_centred(numbers, picture_font(), std::to_string(n), 20,
                                static_cast<int>(p.x), static_cast<int>(p.y + 7));
     }
