@@ -379,6 +379,71 @@ TEST_F(CarsTest, BodiesAndWheelsWindOutwardAndClearTheChaseCameras) {
     }
 }
 
+// Hood, roof and deck are two halves that meet on the centre line. Seen from the chase
+// cameras over them, the halves must look alike there: the same picture and brightness on
+// both, and the picture's rows running the same way (its last rows on the centre line on
+// both halves), or a seam runs down the middle of the screen.
+TEST_F(CarsTest, BodyHalvesMeetOnTheCentreLineWithoutASeam) {
+    install("cardata.zeb");
+    const f32 pi = std::numbers::pi_v<f32>;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(OBJECTS[i]);
+        model_free_all();
+        car_load_models(OBJECTS[i]);
+        model_rotate(carData.bodyModel, 0.0f, pi, 0.0f, ModelBuffer::Loaded, ModelBuffer::View);
+        const Model& body = *model_find(carData.bodyModel);
+        // Faces with an edge on the centre line: which corners lie on it, and its picture.
+        struct CentreFace {
+            f32 y, z;       // the middle of its centre-line edge
+            bool rightSide; // the rest of it lies at x > 0
+            int onLine;     // bit k: corner k on the centre line
+            i16 texture;
+        };
+        std::vector<CentreFace> faces;
+        for (int f = 0; f < body.faceCount; ++f) {
+            const ModelFace& face = body.faces[f];
+            if (ground_face(face)) {
+                continue;
+            }
+            CentreFace c{0, 0, false, 0, face.texture};
+            int count = 0;
+            for (int k = 0; k < 4; ++k) {
+                const P p = corner(body, face, k);
+                if (std::fabs(p.x) < 1e-4f) {
+                    c.onLine |= 1 << k;
+                    c.y += p.y;
+                    c.z += p.z;
+                    ++count;
+                } else {
+                    c.rightSide = p.x > 0;
+                }
+            }
+            if (count == 2) {
+                c.y /= 2;
+                c.z /= 2;
+                faces.push_back(c);
+            }
+        }
+        int pairs = 0;
+        for (const CentreFace& r : faces) {
+            if (!r.rightSide) {
+                continue;
+            }
+            for (const CentreFace& l : faces) {
+                if (l.rightSide || std::fabs(l.y - r.y) > 1e-4f || std::fabs(l.z - r.z) > 1e-4f) {
+                    continue;
+                }
+                ++pairs;
+                EXPECT_EQ(l.texture, r.texture) << "at y " << r.y << ", z " << r.z;
+                // Corners 3 and 4 carry the picture's last rows.
+                EXPECT_EQ((l.onLine & 0b1100) != 0, (r.onLine & 0b1100) != 0)
+                    << "at y " << r.y << ", z " << r.z;
+            }
+        }
+        EXPECT_GT(pairs, 10);
+    }
+}
+
 TEST_F(CarsTest, EveryBodyCastsAContactShadowUnderItsWholeFootprint) {
     install("cardata.zeb");
     const f32 pi = std::numbers::pi_v<f32>;

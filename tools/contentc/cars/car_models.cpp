@@ -43,6 +43,9 @@ struct CarStyle {
     double windshieldBase, windshieldTop, roofEnd, rearBase; // y stations of the cabin
     u32 rim;
     int spokes;
+    // The deck rises into a lip at the tail: looking back from the cabin, the chase camera of
+    // cars 0 and 1 sees the deck run up to it, where the flat deck was a bar across the screen.
+    bool ducktail;
 };
 
 // The chase cameras sit at fixed points of the car frame: cars 0 and 1 over the hood just
@@ -53,13 +56,13 @@ struct CarStyle {
 // start behind theirs.
 const CarStyle STYLES[4] = {
     {"briskocar15", "briskocar", rgb(236, 168, 28), rgb(200, 90, 20), rgb(30, 34, 44), 1, 1.04,
-     1.86, 1.06, 0.8, 1.02, -1.95, -2.85, -4.3, -5.35, rgb(200, 204, 210), 5},
+     1.86, 1.06, 0.8, 1.02, -1.95, -2.85, -4.3, -5.35, rgb(200, 204, 210), 5, true},
     {"dreamcar5", "dreamcar", rgb(40, 98, 214), rgb(20, 40, 120), rgb(240, 240, 236), 2, 0.98, 1.72,
-     1.02, 0.74, 0.98, -1.95, -2.9, -3.95, -5.2, rgb(60, 64, 72), 6},
+     1.02, 0.74, 0.98, -1.95, -2.9, -3.95, -5.2, rgb(60, 64, 72), 6, true},
     {"delta g-1_15", "dg-1", rgb(214, 218, 222), rgb(120, 130, 150), rgb(210, 40, 36), 3, 0.96, 1.3,
-     0.98, 0.7, 0.98, -1.7, -2.75, -3.85, -4.95, rgb(226, 180, 60), 7},
+     0.98, 0.7, 0.98, -1.7, -2.75, -3.85, -4.95, rgb(226, 180, 60), 7, false},
     {"AM-1_11", "am-1", rgb(28, 108, 64), rgb(8, 30, 22), rgb(255, 150, 30), 3, 0.94, 1.36, 0.96,
-     0.66, 0.96, -2.0, -3.05, -3.8, -5.1, rgb(40, 40, 44), 10},
+     0.66, 0.96, -2.0, -3.05, -3.8, -5.1, rgb(40, 40, 44), 10, false},
 };
 
 double clamp01(double v) {
@@ -106,8 +109,16 @@ double smooth(double t) {
 }
 
 // Half cross-section at station y, from the bottom centre up to the roof centre (x >= 0):
-// underside, sill, side, shoulder, window sill, roof edge (or the hood's edge), centre.
-std::array<V3, 7> section(const CarStyle& s, double y) {
+// underside, sill, side, shoulder, window sill, roof edge (or the hood's edge), crown, centre.
+// Hood, roof and deck are flat between the centre and the crown and fall away to their
+// edges outside it: seen from the cameras over them, the crown's edges are two lines that
+// run into the distance and show the panel's shape.
+constexpr std::size_t SECTION_POINTS = 8;
+constexpr double CROWN_SHARE = 0.4; // of the panel's half width
+constexpr double CROWN_DROP = 0.1;  // height the panel falls from its crown to its edge
+constexpr double DUCKTAIL_START = -5.5;
+constexpr double DUCKTAIL_RISE = 0.2;
+std::array<V3, SECTION_POINTS> section(const CarStyle& s, double y) {
     const double front = clamp01((y + 0.9) / 1.65); // 0 behind the front axle, 1 at the nose
     const double back = clamp01((-5.0 - y) / 1.0);  // 1 at the tail
     const double arch = arch_height(y);
@@ -119,20 +130,31 @@ std::array<V3, 7> section(const CarStyle& s, double y) {
     const double c = cabin(s, y);
     // Hood and deck centre without the cabin: the hood falls from the cowl to the nose.
     double deck = s.tail + 0.04;
+    double lip = 0.0;
+    if (s.ducktail && y < DUCKTAIL_START) {
+        lip = DUCKTAIL_RISE * smooth(clamp01((DUCKTAIL_START - y) / (DUCKTAIL_START + 6.0)));
+        deck += lip;
+    }
     if (y > s.windshieldBase) {
         deck = s.cowl + (s.nose + 0.06 - s.cowl) *
                             smooth(clamp01((y - s.windshieldBase) / (0.75 - s.windshieldBase)));
     }
     const double sill = belt + 0.06;
-    const double edge = std::min(deck, sill + 0.02);
+    const double edge = std::min(deck - CROWN_DROP, sill + 0.02 + lip);
     const double glassBase = half - 0.14;
+    const double edgeX = glassBase - 0.3 - c * 0.06;
+    // The crown on the hood and the roof, which the cameras look along; elsewhere it folds
+    // onto the centre line and its faces fall away (the model's faces are counted).
+    const bool hasCrown = y > s.windshieldBase || c >= 1.0;
+    const double top = deck + c * (s.roof + 0.09 - deck);
     return {V3{0.0, y, low},
             V3{half - 0.16, y, low},
             V3{half, y, std::min(mid, belt - 0.02)},
             V3{half, y, belt},
             V3{glassBase, y, sill},
-            V3{glassBase - 0.3 - c * 0.06, y, edge + c * (s.roof - edge)},
-            V3{0.0, y, deck + c * (s.roof + 0.09 - deck)}};
+            V3{edgeX, y, edge + c * (s.roof - edge)},
+            V3{hasCrown ? edgeX * CROWN_SHARE : 0.0, y, top},
+            V3{0.0, y, top}};
 }
 
 V3 mirror(V3 p) {
@@ -229,6 +251,26 @@ Image stripe(const Image& base, u32 accent, bool twin) {
     return img;
 }
 
+// The hood and the rear deck: each half is two strips, crown and flank, whose rows run from
+// the strip's outer edge (row 0) inwards. A dark line just inside the outer edge (the flank's
+// panel gap, the crease at the crown) and a band of reflected sky towards the inner edge.
+Image hood_panel(const Image& base) {
+    Image img = base;
+    for (int y = 0; y < 64; ++y) {
+        const int sheen = y >= 48 && y < 62 ? 44 - std::abs(y - 55) * 6 : 0;
+        for (int x = 0; x < 64; ++x) {
+            u32 c = colour_mix(img.at(x, y), rgb(214, 230, 246), sheen);
+            if (y >= 4 && y < 6) {
+                c = colour_scale(c, 120);
+            } else if (y == 6) {
+                c = colour_mix(c, rgb(255, 255, 255), 60);
+            }
+            img.at(x, y) = c;
+        }
+    }
+    return img;
+}
+
 Image dark(u32 colour, u32 seed) {
     Image img(32, 32);
     for (int y = 0; y < 32; ++y) {
@@ -245,8 +287,8 @@ BodyTextures body_textures(MeshBuilder& mb, const CarStyle& s, u32 seed) {
     t.paint = mb.shaded("paint", paint, 88);
     t.paintStripe =
         (s.stripes & 1) != 0 ? mb.shaded("stripe", stripe(paint, s.accent, false), 88) : t.paint;
-    t.paintHood =
-        (s.stripes & 2) != 0 ? mb.shaded("hood", stripe(paint, s.accent, true), 88) : t.paint;
+    t.paintHood = mb.shaded(
+        "hood", hood_panel((s.stripes & 2) != 0 ? stripe(paint, s.accent, true) : paint), 88);
     t.sill = mb.shaded("sill", paint_panel(colour_scale(s.paint, 150), s.shadeTo, seed + 1), 88);
     t.glassSide = mb.texture("glass", jpeg_of(glass(false)));
     t.windshield = mb.texture("windshield", jpeg_of(glass(true)));
@@ -292,8 +334,8 @@ ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
     auto ring = [&](double y) {
         const auto h = section(s, y);
         std::vector<V3> r(h.begin(), h.end());
-        for (int i = 5; i >= 1; --i) {
-            r.push_back(mirror(h[static_cast<std::size_t>(i)]));
+        for (std::size_t i = SECTION_POINTS - 2; i >= 1; --i) {
+            r.push_back(mirror(h[i]));
         }
         return r;
     };
@@ -304,7 +346,9 @@ ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
         const std::size_t n = a.size();
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t k1 = (k + 1) % n;
-            const std::size_t seg = k < 6 ? k : 11 - k; // the mirror segment on the left side
+            // The mirror segment on the left side.
+            const std::size_t half = SECTION_POINTS - 1;
+            const std::size_t seg = k < half ? k : 2 * half - 1 - k;
             if (seg == 0) {
                 // No camera looks at the underside, and the body is drawn without the
                 // hidden-face test: seen from above, its faces sort against the hood's and
@@ -329,6 +373,7 @@ ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
                 }
                 break;
             case 5:
+            case 6:
                 if (ym > s.windshieldTop && ym < s.windshieldBase) {
                     tex = t.windshield;
                     shaded = false;
@@ -349,7 +394,24 @@ ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
             const double insideZ =
                 seg == 1 ? std::max(a[1].z, b[1].z) + 1.0 : (seg == 2 ? 0.6 : -2.0);
             const V3 inside{0.0, ym, insideZ};
-            mb.quad(a[k], b[k], b[k1], a[k1], tex, inside, shaded);
+            if (shaded && seg >= 4) {
+                // The halves of hood, roof and deck meet on the centre line: both take the
+                // right half's brightness, or the light from the left splits them there.
+                const V3 ra = a[seg], rb = b[seg], rc = b[seg + 1];
+                V3 normal = cross(ra - rb, rc - rb);
+                if (dot(normal, (ra + rc) * 0.5 - inside) < 0.0) {
+                    normal = normal * -1.0;
+                }
+                tex = static_cast<i16>(tex + shade_level(normal));
+                shaded = false;
+            }
+            // Each face's picture runs from the lower ring point up, on the left half too, so
+            // the halves' paint meets on the centre line without a seam.
+            if (k < half) {
+                mb.quad(a[k], b[k], b[k1], a[k1], tex, inside, shaded);
+            } else {
+                mb.quad(a[k1], b[k1], b[k], a[k], tex, inside, shaded);
+            }
         }
     }
     // End caps, strips between the levels of the two halves.
@@ -357,7 +419,7 @@ ObjectModel build_body(const CarStyle& s, u32 seed, i16& key, i16& overlay) {
         const double y = frontCap ? ys.back() : ys.front();
         const auto h = section(s, y);
         const V3 inside{0.0, frontCap ? y - 1.0 : y + 1.0, 0.75};
-        for (std::size_t k = 1; k < 6; ++k) {
+        for (std::size_t k = 1; k + 1 < SECTION_POINTS; ++k) {
             i16 tex = t.paint;
             bool shaded = true;
             if (k == 1) {
@@ -448,7 +510,7 @@ Image side_view(const CarStyle& s) {
     Contour body;
     const std::vector<double> ys = stations(s);
     for (double y : ys) {
-        body.push_back({px(y), pz(section(s, y)[6].z)});
+        body.push_back({px(y), pz(section(s, y)[SECTION_POINTS - 1].z)});
     }
     for (auto it = ys.rbegin(); it != ys.rend(); ++it) {
         body.push_back({px(*it), pz(0.32)});
@@ -457,7 +519,7 @@ Image side_view(const CarStyle& s) {
     Contour glassLine;
     for (double y : ys) {
         if (cabin(s, y) > 0.2) {
-            glassLine.push_back({px(y), pz(section(s, y)[6].z - 0.1)});
+            glassLine.push_back({px(y), pz(section(s, y)[SECTION_POINTS - 1].z - 0.1)});
         }
     }
     for (auto it = ys.rbegin(); it != ys.rend(); ++it) {
