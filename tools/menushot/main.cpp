@@ -1,6 +1,8 @@
 // menushot: the menu run headless, clicked through by item IDs, one frame written as a BMP.
 #include "common/cli.h"
 #include "menushot/menu_driver.h"
+#include "music/player.h"
+#include "music/playlist.h"
 
 #include <cstdio>
 #include <string>
@@ -10,9 +12,11 @@ namespace {
 
 const char* const USAGE =
     "usage: menushot [--size WxH] [--click ITEM]... [--key SCANCODE]... [--frames F] "
-    "[--mouse X,Y] --out FILE.bmp\n"
+    "[--mouse X,Y] [--music on] [--song FILE]... [--play POSITION] --out FILE.bmp\n"
     "Clicks the items in order (each once it has grown in), presses the keys, runs F more "
-    "frames (default 90) and writes the last frame.\n";
+    "frames (default 90) and writes the last frame. --music starts the music library on the "
+    "headless device; --song adds a file to the playlist and --play plays a playlist position "
+    "(both start the music), in order with the clicks.\n";
 
 int fail(const char* message) {
     std::fprintf(stderr, "menushot: %s\n%s", message, USAGE);
@@ -29,10 +33,13 @@ int main(int argc, char** argv) {
     int mouseX = -1;
     int mouseY = -1;
     std::string out;
+    enum class StepKind { Click, Key, Song, Play };
     struct Step {
-        bool key;
+        StepKind kind;
         int value;
+        std::string song;
     };
+    bool music = false;
     std::vector<Step> steps;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -47,9 +54,17 @@ int main(int argc, char** argv) {
                 return fail("bad --size");
             }
         } else if (arg == "--click" && tools::parse_int(value, 0, 43, v)) {
-            steps.push_back({false, v});
+            steps.push_back({StepKind::Click, v, {}});
         } else if (arg == "--key" && tools::parse_int(value, 1, 255, v)) {
-            steps.push_back({true, v});
+            steps.push_back({StepKind::Key, v, {}});
+        } else if (arg == "--music" && std::string(value) == "on") {
+            music = true;
+        } else if (arg == "--song") {
+            steps.push_back({StepKind::Song, 0, value});
+            music = true;
+        } else if (arg == "--play" && tools::parse_int(value, 0, PLAYLIST_MAX_SONGS, v)) {
+            steps.push_back({StepKind::Play, v, {}});
+            music = true;
         } else if (arg == "--frames" && tools::parse_int(value, 0, 100000, frames)) {
         } else if (arg == "--mouse" && std::sscanf(value, "%d,%d", &mouseX, &mouseY) == 2) {
         } else if (arg == "--out") {
@@ -61,13 +76,27 @@ int main(int argc, char** argv) {
     if (out.empty()) {
         return fail("no --out");
     }
-    tools::menu_driver_start(width, height, tools::scratch_dir_with_data(tools::program_dir()));
+    tools::menu_driver_start(width, height, tools::scratch_dir_with_data(tools::program_dir()),
+                             music);
     for (const Step& s : steps) {
-        if (s.key) {
+        switch (s.kind) {
+        case StepKind::Key:
             tools::menu_driver_key(s.value);
-        } else if (!tools::menu_driver_click_item(s.value)) {
-            std::fprintf(stderr, "menushot: item %d could not be clicked\n", s.value);
-            return 1;
+            break;
+        case StepKind::Song:
+            playlist_add(s.song, "", 0, 1);
+            playlist_sort();
+            break;
+        case StepKind::Play:
+            musicState.selected_song = static_cast<i16>(s.value);
+            music_play(s.value);
+            break;
+        case StepKind::Click:
+            if (!tools::menu_driver_click_item(s.value)) {
+                std::fprintf(stderr, "menushot: item %d could not be clicked\n", s.value);
+                return 1;
+            }
+            break;
         }
     }
     if (mouseX >= 0) {

@@ -12,6 +12,10 @@
 #include "frontend/menu_state.h"
 #include "frontend/selection.h"
 #include "frontend/widgets.h"
+#include "music/browser.h"
+#include "music/player.h"
+#include "music/playlist.h"
+#include "music/race_music.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -24,6 +28,7 @@
 #include "state/system_state.h"
 
 #include <cstring>
+#include <vector>
 
 namespace brisko::tools {
 
@@ -31,7 +36,9 @@ namespace {
 
 constexpr int GROW_FRAMES_MAX = 400;
 constexpr i16 SHOT_SLOT = 30000;
+constexpr int AUDIO_FRAMES_PER_FRAME = 735; // 44100 Hz at 60 frames a second
 bool g_running = false;
+bool g_music = false;
 
 void queue(const backend::Event& e) {
     headless_queue_event(e);
@@ -39,7 +46,7 @@ void queue(const backend::Event& e) {
 
 } // namespace
 
-void menu_driver_start(int width, int height, const std::string& programDir) {
+void menu_driver_start(int width, int height, const std::string& programDir, bool music) {
     headless_reset();
     path_set_base(programDir);
     input_reset();
@@ -61,11 +68,23 @@ void menu_driver_start(int width, int height, const std::string& programDir) {
     menu_state_reset();
     widgets_reset();
     selection_reset();
+    playlist_reset();
+    music_reset();
+    browser_reset();
+    race_music_reset_state();
     platform_init();
     screen_open(width, height, 32, "menu", false);
     screen_info_set(width, height, 32);
     systemState.windowed = 1;
     config_set_defaults();
+    g_music = music;
+    if (music) {
+        systemState.soundAvailable = sound_init() ? 1 : 0;
+    }
+    playlist_init();
+    if (music) {
+        music_start();
+    }
     catalogue_build_tracks();
     catalogue_build_cars();
     menu_enter();
@@ -73,8 +92,13 @@ void menu_driver_start(int width, int height, const std::string& programDir) {
 }
 
 bool menu_driver_frames(int count) {
+    std::vector<i16> audio(2 * AUDIO_FRAMES_PER_FRAME);
     for (int i = 0; i < count && g_running; ++i) {
         g_running = menu_frame();
+        // The headless device plays only what is pulled: a frame's worth per frame.
+        if (g_music) {
+            headless_audio_pull(audio.data(), AUDIO_FRAMES_PER_FRAME);
+        }
     }
     return g_running;
 }
@@ -140,6 +164,11 @@ void menu_driver_stop() {
         g_running = false;
     }
     menu_leave();
+    if (g_music) {
+        music_close();
+        sound_shutdown();
+        g_music = false;
+    }
 }
 
 } // namespace brisko::tools

@@ -9,9 +9,11 @@
 
 namespace brisko::tools {
 
-// Fresh platform and game state, a screen of width x height and the catalogue built; the
-// game data comes from programDir + "/Data". Then menu_enter.
-void menu_driver_start(int width, int height, const std::string& programDir);
+// Fresh platform and game state, a screen of width x height, the playlist read from
+// programDir and the catalogue built; the game data comes from programDir + "/Data". With
+// `music` the sound device and the music library start, and every frame pulls a frame's
+// worth of audio from the headless device. Then menu_enter.
+void menu_driver_start(int width, int height, const std::string& programDir, bool music = false);
 // Runs frames; false when the menu loop ended.
 bool menu_driver_frames(int count);
 // Waits for item `id` of the current screen to be grown in, then clicks its centre.
