@@ -315,31 +315,25 @@ std::vector<u8> it_file(int rows) {
     return out;
 }
 
-std::vector<u8> midi_file(f64 seconds) {
-    auto vlq = [](std::vector<u8>& out, u32 value) {
-        u8 bytes[5];
-        int n = 0;
-        do {
-            bytes[n++] = static_cast<u8>(value & 0x7F);
-            value >>= 7;
-        } while (value != 0);
-        while (n > 0) {
-            --n;
-            out.push_back(static_cast<u8>(bytes[n] | (n > 0 ? 0x80 : 0)));
-        }
-    };
-    constexpr int DIVISION = 96; // ticks a beat; 120 beats a minute: 192 ticks a second
-    std::vector<u8> track;
-    const u8 start[] = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-                        0x00, 0xC0, 0x00, 0x00, 0x90, 0x45, 0x64};
-    put(track, start, sizeof start);
-    vlq(track, static_cast<u32>(std::lround(seconds * 2 * DIVISION)));
-    const u8 end[] = {0x80, 0x45, 0x00, 0x00, 0xFF, 0x2F, 0x00};
-    put(track, end, sizeof end);
+namespace {
 
+void vlq(std::vector<u8>& out, u32 value) {
+    u8 bytes[5];
+    int n = 0;
+    do {
+        bytes[n++] = static_cast<u8>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (n > 0) {
+        --n;
+        out.push_back(static_cast<u8>(bytes[n] | (n > 0 ? 0x80 : 0)));
+    }
+}
+
+std::vector<u8> midi_wrap(const std::vector<u8>& track, int division) {
     std::vector<u8> out;
     put(out, "MThd", 4);
-    const u8 header[] = {0, 0, 0, 6, 0, 0, 0, 1, 0, DIVISION};
+    const u8 header[] = {0, 0, 0, 6, 0, 0, 0, 1, 0, static_cast<u8>(division)};
     put(out, header, sizeof header);
     put(out, "MTrk", 4);
     const u32 size = static_cast<u32>(track.size());
@@ -348,6 +342,57 @@ std::vector<u8> midi_file(f64 seconds) {
     put(out, length, sizeof length);
     put(out, track.data(), track.size());
     return out;
+}
+
+} // namespace
+
+std::vector<u8> midi_song(f64 seconds) {
+    constexpr int DIVISION = 96;
+    constexpr int EIGHTH = DIVISION / 2;
+    std::vector<u8> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    const u8 programs[4] = {0, 33, 48, 73}; // piano, bass, strings, flute
+    for (u8 c = 0; c < 4; ++c) {
+        const u8 change[] = {0x00, static_cast<u8>(0xC0 | c), programs[c]};
+        put(track, change, sizeof change);
+    }
+    const int steps = static_cast<int>(seconds * 4); // eighths at 120 beats a minute
+    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    for (int step = 0; step < steps; ++step) {
+        const int* chord = chords[(step / 8) % 4];
+        const int line = chord[step % 3] + 12;
+        std::vector<std::pair<u8, u8>> on = {{0, static_cast<u8>(line)},
+                                             {1, static_cast<u8>(chord[0] - 24)},
+                                             {3, static_cast<u8>(line + 7)}};
+        for (int n = 0; n < 3; ++n) {
+            on.emplace_back(2, static_cast<u8>(chord[n]));
+        }
+        for (const auto& [channel, note] : on) {
+            const u8 event[] = {0x00, static_cast<u8>(0x90 | channel), note, 90};
+            put(track, event, sizeof event);
+        }
+        bool first = true;
+        for (const auto& [channel, note] : on) {
+            vlq(track, first ? static_cast<u32>(EIGHTH) : 0);
+            first = false;
+            const u8 event[] = {static_cast<u8>(0x80 | channel), note, 0};
+            put(track, event, sizeof event);
+        }
+    }
+    const u8 end[] = {0x00, 0xFF, 0x2F, 0x00};
+    put(track, end, sizeof end);
+    return midi_wrap(track, DIVISION);
+}
+
+std::vector<u8> midi_file(f64 seconds) {
+    constexpr int DIVISION = 96; // ticks a beat; 120 beats a minute: 192 ticks a second
+    std::vector<u8> track;
+    const u8 start[] = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
+                        0x00, 0xC0, 0x00, 0x00, 0x90, 0x45, 0x64};
+    put(track, start, sizeof start);
+    vlq(track, static_cast<u32>(std::lround(seconds * 2 * DIVISION)));
+    const u8 end[] = {0x80, 0x45, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    put(track, end, sizeof end);
+    return midi_wrap(track, DIVISION);
 }
 
 bool write_bytes(const std::string& path, const std::vector<u8>& bytes) {

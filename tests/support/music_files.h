@@ -30,6 +30,10 @@ std::vector<u8> it_file(int rows);
 // One note held for `seconds` on a piano, at 120 beats a minute.
 std::vector<u8> midi_file(f64 seconds);
 
+// A busier tune for benchmarks: four instruments on four channels, a chord and a running
+// line every eighth note, at 120 beats a minute.
+std::vector<u8> midi_song(f64 seconds);
+
 bool write_bytes(const std::string& path, const std::vector<u8>& bytes);
 
 } // namespace brisko::test
