@@ -161,8 +161,7 @@ void race_reset() {
     car_to_start();
     laps_reset();
 
-    // TODO(#14): every effect sound to the sound volume, the engine loop and the helicopter's
-    // with the race sounds.
+    race_sounds_start();
 
     r.groundOrigin = {carState.x, carState.y, carState.z};
     car_collision_reset();
@@ -180,7 +179,8 @@ void race_reset() {
         action.state = 0;
         action.latch = 0;
     }
-    // TODO(#14): mute the race sounds until the race starts.
+    // The loops run silently until the race starts.
+    race_sounds_mute(1);
     quad_set_filter(settings.bilinear != 0);
 }
 
