@@ -8,6 +8,7 @@
 #include "content/model_file.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
+#include "music/race_music.h"
 #include "platform/gfx.h"
 #include "race/car_physics.h"
 #include "race/collision.h"
@@ -127,7 +128,7 @@ SceneCalls race_scene_calls() {
 
 void race_reset() {
     RaceState& r = raceState;
-    // TODO(#14): the race's music comes with the music player.
+    race_music_reset();
     r.messageTimer = 0;
     r.messageText.clear();
     r.timing = 1;
