@@ -3,6 +3,8 @@
 #include "archive/archive_fixture.h"
 #include "archive/archive_format.h"
 #include "archive/archive_writer.h"
+#include "common/image.h"
+#include "content/object_format.h"
 #include "records/records.h"
 
 #include <sys/wait.h>
@@ -179,6 +181,34 @@ TEST_F(ZebtoolTest, DamagedInputGivesOneLineAndStatusOne) {
     table[1] = 99;
     write("bad.rec", pack_build({table}, 0));
     expect_one_line_failure("records bad.rec");
+}
+
+// The textures inside an object file are on the sheet too, stretched as the faces that use
+// them stretch them: a square picture on a quad four times as wide as high shows 4 : 1.
+TEST_F(ZebtoolTest, SheetShowsObjectTexturesAtTheAspectOfTheirFaces) {
+    ObjectModel model;
+    model.vertices = {{1, 0, 0, 0}, {2, 4, 0, 0}, {3, 4, 0, -1}, {4, 0, 0, -1}};
+    model.faces = {{1, {1, 2, 3, 4}, 7}};
+    model.textures = {{7, "plate", tools::bmp_encode(tools::Image(32, 32, tools::rgb(0, 200, 0)))}};
+    ASSERT_TRUE(archive_write(path("objects.zeb").string(), "objects", false, 0,
+                              {{"plate.prc", object_model_write(model)}}));
+    ASSERT_EQ(run("sheet objects.zeb sheet.bmp").status, 0);
+    const std::vector<u8> bytes = read("sheet.bmp");
+    tools::Image page;
+    ASSERT_TRUE(tools::image_decode(bytes.data(), bytes.size(), page));
+    int x0 = page.width, x1 = -1, y0 = page.height, y1 = -1;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (page.at(x, y) == tools::rgb(0, 200, 0)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    ASSERT_GE(x1, x0);
+    EXPECT_NEAR(static_cast<double>(x1 - x0 + 1) / (y1 - y0 + 1), 4.0, 0.2);
 }
 
 } // namespace

@@ -77,6 +77,15 @@ Image sheet_build(const std::vector<SheetPicture>& pictures, int pageWidth, int 
                 }
             }
         }
+        if (p.aspect > 0.0) {
+            // Stretched the way the game stretches it over its surface; the sides of a tower
+            // (58 x 1) at most 8 : 1, so that their picture can still be seen.
+            const double aspect = std::clamp(p.aspect, 1.0 / 8.0, 8.0);
+            const bool wide = aspect >= 1.0;
+            const int w = wide ? static_cast<int>(img.height * aspect + 0.5) : img.width;
+            const int h = wide ? img.height : static_cast<int>(img.width / aspect + 0.5);
+            img = image_scale(img, std::clamp(w, 1, 4096), std::clamp(h, 1, 4096));
+        }
         const int big = std::max(img.width, img.height);
         if (big > maxCell) {
             img = image_scale(img, std::max(1, img.width * maxCell / big),

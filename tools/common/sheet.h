@@ -15,9 +15,13 @@ struct SheetPicture {
     Image image;
     bool keyed = false;
     u32 key = 0;
+    // Width over height of the surface the game shows it on (textures are stored square);
+    // 0 shows the picture as stored.
+    double aspect = 0.0;
 };
 
-// Pictures larger than maxCell pixels are shrunk to fit; the page is about `pageWidth` wide.
+// Pictures are shown at their aspect, and larger than maxCell pixels shrunk to fit; the page
+// is about `pageWidth` wide.
 Image sheet_build(const std::vector<SheetPicture>& pictures, int pageWidth = 1400,
                   int maxCell = 256);
 // The key colour the game loads a member with: black in "title.zeb" and for the pictures the
