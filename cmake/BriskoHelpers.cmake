@@ -13,6 +13,8 @@ endfunction()
 # The environment of a test that runs the game itself: SDL's dummy drivers, so nothing waits
 # for a display or a sound card. GoogleTest binaries link the headless backend instead.
 set(BRISKO_GAME_TEST_ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+# The game in a real window under the X server an end-to-end test starts for itself.
+set(BRISKO_E2E_TEST_ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=x11")
 
 # brisko_add_test(NAME SOURCES ... [LIBS ...] [LOCK NAME]): a GoogleTest binary run by CTest,
 # linked with the headless backend so it never needs a display. Tests sharing a LOCK never run

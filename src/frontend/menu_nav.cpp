@@ -157,8 +157,9 @@ void move(const std::vector<Target>& list, int current, int dx, int dy) {
     }
 }
 
-bool pressed(Input input, bool down) {
-    const bool edge = down && !g_nav.held[input];
+// A press: down now and not in the last frame, or tapped and let go between two polls.
+bool pressed(Input input, bool down, bool tapped = false) {
+    const bool edge = (down || tapped) && !g_nav.held[input];
     g_nav.held[input] = down;
     return edge;
 }
@@ -183,14 +184,18 @@ void menu_nav_keys() {
     const int screen = menuState.currentScreen;
     // The car preview steers with the arrow keys; the highlight moves with Tab there.
     const bool arrowsFree = screen != static_cast<int>(MenuScreenId::Car);
-    const bool up = pressed(Up, (arrowsFree && key_down(KEY_UP)) || pad(PAD_UP));
-    const bool down = pressed(Down, (arrowsFree && key_down(KEY_DOWN)) || pad(PAD_DOWN));
-    const bool left = pressed(Left, (arrowsFree && key_down(KEY_LEFT)) || pad(PAD_LEFT));
-    const bool right = pressed(Right, (arrowsFree && key_down(KEY_RIGHT)) || pad(PAD_RIGHT));
-    const bool tab = pressed(Tab, key_down(KEY_TAB));
+    const auto arrow = [arrowsFree](int code) { return arrowsFree && key_down(code); };
+    const auto tap = [arrowsFree](int code) { return arrowsFree && key_released(code); };
+    const bool up = pressed(Up, arrow(KEY_UP) || pad(PAD_UP), tap(KEY_UP));
+    const bool down = pressed(Down, arrow(KEY_DOWN) || pad(PAD_DOWN), tap(KEY_DOWN));
+    const bool left = pressed(Left, arrow(KEY_LEFT) || pad(PAD_LEFT), tap(KEY_LEFT));
+    const bool right = pressed(Right, arrow(KEY_RIGHT) || pad(PAD_RIGHT), tap(KEY_RIGHT));
+    const bool tab = pressed(Tab, key_down(KEY_TAB), key_released(KEY_TAB));
     const bool activate =
-        pressed(Activate, key_down(KEY_RETURN) || key_down(KEY_NUMPAD_ENTER) || pad(PAD_BUTTON_A));
-    const bool back = pressed(Back, key_down(KEY_ESCAPE) || pad(PAD_BUTTON_B));
+        pressed(Activate, key_down(KEY_RETURN) || key_down(KEY_NUMPAD_ENTER) || pad(PAD_BUTTON_A),
+                key_released(KEY_RETURN) || key_released(KEY_NUMPAD_ENTER));
+    const bool back =
+        pressed(Back, key_down(KEY_ESCAPE) || pad(PAD_BUTTON_B), key_released(KEY_ESCAPE));
     g_nav.activate = false;
     if (systemState.mouse.x != g_nav.mouseX || systemState.mouse.y != g_nav.mouseY) {
         g_nav.visible = g_nav.visible && g_nav.mouseX < 0;
