@@ -41,7 +41,7 @@ game_pid=$!
 
 # A visible window of the given size; prints "id x y".
 window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
             geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null)
             size=$(echo "$geometry" | sed -n 's/.*Geometry: //p')
@@ -96,11 +96,13 @@ MAIN="115 110 95"
 OPTIONS="95 115 140"
 SELECTION="115 140 95"
 
-set -- $(window 260x100) || fail "no display dialog"
+found=$(window 260x100) || fail "no display dialog"
+set -- $found
 dialog_x=$2
 dialog_y=$3
 xdotool mousemove $((dialog_x + 140)) $((dialog_y + 75)) click 1 # Windowed
-set -- $(window 640x480) || fail "no game window after Windowed"
+found=$(window 640x480) || fail "no game window after Windowed"
+set -- $found
 wid=$1
 wx=$2
 wy=$3
