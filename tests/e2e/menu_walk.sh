@@ -29,10 +29,28 @@ fail() {
 cp "$binary" "$work/brisko"
 ln -s "$(cd "$data" && pwd)" "$work/Data"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+# An X server of our own on a free display; other X servers may be starting on this machine
+# at the same time, so one that loses the race for a display number is started again.
+start_x() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        if [ -s "$work/display" ] && DISPLAY=:$(cat "$work/display") xdotool getdisplaygeometry \
+            >/dev/null 2>&1; then
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+for attempt in 1 2 3; do
+    start_x && break
+    [ -n "$xvfb_pid" ] && kill -9 "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    [ "$attempt" = 3 ] && fail "Xvfb did not start"
+done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
@@ -40,8 +58,8 @@ export DISPLAY
 game_pid=$!
 
 # A visible window of the given size; prints "id x y".
-window() {
-    for _ in $(seq 300); do
+window() { # size [tries of 0.1 s]
+    for _ in $(seq "${2:-300}"); do
         for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
             geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null)
             size=$(echo "$geometry" | sed -n 's/.*Geometry: //p')
@@ -100,8 +118,17 @@ found=$(window 260x100) || fail "no display dialog"
 set -- $found
 dialog_x=$2
 dialog_y=$3
-xdotool mousemove $((dialog_x + 140)) $((dialog_y + 75)) click 1 # Windowed
-found=$(window 640x480) || fail "no game window after Windowed"
+# Windowed; a click before the dialog reads its input is clicked again.
+found=
+for _ in 1 2 3; do
+    xdotool mousemove $((dialog_x + 140)) $((dialog_y + 75))
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    found=$(window 640x480 100) && break
+done
+[ -n "$found" ] || fail "no game window after Windowed"
 set -- $found
 wid=$1
 wx=$2
