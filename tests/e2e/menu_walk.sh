@@ -171,7 +171,13 @@ fi
 sleep 2
 expect_screen after_race $MAIN
 [ -f "$work/brisko.cfg" ] || fail "no brisko.cfg"
-view=$(od -An -tu1 -j72 -N1 "$work/brisko.cfg" | tr -d ' ')
+# The view distance is the fourth byte after the browser location's line (which ends the
+# text field after the 67 bytes of the header line, modes, volumes, keys, buttons and modes).
+view=$(od -An -tu1 -v -j67 "$work/brisko.cfg" | tr -s ' ' '\n' | awk '
+    NF == 0 { next }
+    found { n++; if (n == 4) { print; exit } next }
+    previous == 13 && $1 == 10 { found = 1 }
+    { previous = $1 }')
 [ "$view" = 0 ] || fail "brisko.cfg holds view distance $view, expected 0 (Low)"
 
 if [ "$mode" = mouse ]; then
