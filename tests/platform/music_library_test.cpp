@@ -17,6 +17,12 @@
 
 #include <sys/stat.h>
 
+// libsndfile leaks the Vorbis header of an Ogg file it gives up on (a cut one); the library's
+// leak, not ours, reported only under the leak checker.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:vorbis_info_init\n";
+}
+
 namespace brisko {
 namespace {
 
@@ -325,6 +331,9 @@ TEST_F(MusicLibraryTest, DamagedOrForeignFilesAreRefusedOrEndWithoutHarm) {
     for (const auto& [bytes, kind] : whole) {
         for (std::size_t keep :
              {std::size_t{4}, std::size_t{60}, bytes.size() / 2, bytes.size() - 1}) {
+            if (keep >= bytes.size()) {
+                continue; // a MIDI file is shorter than 60 bytes
+            }
             SCOPED_TRACE(std::to_string(index) + " cut to " + std::to_string(keep));
             const std::vector<u8> cut(bytes.begin(),
                                       bytes.begin() + static_cast<std::ptrdiff_t>(keep));
