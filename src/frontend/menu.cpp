@@ -308,8 +308,8 @@ void handle_keys() {
         if (now.f1 && !g_keysBefore.f1) {
             menu_define();
         }
-        menu_nav_keys();
     }
+    menu_nav_keys(!assigning);
     g_keysBefore = now;
 }
 

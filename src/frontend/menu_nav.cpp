@@ -180,7 +180,7 @@ bool menu_nav_activated() {
     return a;
 }
 
-void menu_nav_keys() {
+void menu_nav_keys(bool active) {
     const int screen = menuState.currentScreen;
     // The car preview steers with the arrow keys; the highlight moves with Tab there.
     const bool arrowsFree = screen != static_cast<int>(MenuScreenId::Car);
@@ -197,6 +197,10 @@ void menu_nav_keys() {
     const bool back =
         pressed(Back, key_down(KEY_ESCAPE) || pad(PAD_BUTTON_B), key_released(KEY_ESCAPE));
     g_nav.activate = false;
+    // Keys taken by a waiting controls row still count as held, so their release is no tap.
+    if (!active) {
+        return;
+    }
     if (systemState.mouse.x != g_nav.mouseX || systemState.mouse.y != g_nav.mouseY) {
         g_nav.visible = g_nav.visible && g_nav.mouseX < 0;
         g_nav.mouseX = systemState.mouse.x;

@@ -24,8 +24,9 @@ constexpr int PAD_LEFT = 16;
 i16 menu_nav_item();
 // True once in the frame after Return or A while an item is highlighted.
 bool menu_nav_activated();
-// Reads the navigation keys and buttons (after the frame's input poll).
-void menu_nav_keys();
+// Reads the navigation keys and buttons after every input poll; acts on them only when
+// active (no controls row is waiting for a key).
+void menu_nav_keys(bool active);
 // Draws the highlight of a checkbox or a row (items glow instead).
 void menu_nav_draw();
 void menu_nav_screen_changed();

@@ -365,5 +365,107 @@ TEST_F(MenuFlow, KeysAloneReachARace) {
     ASSERT_EQ(menuState.currentScreen, 9);
 }
 
+TEST_F(MenuFlow, ControlsCaptureTheLowerNamedKeyAndSaveKeepsThePadButtons) {
+    start();
+    go_through({3, 8});
+    ASSERT_EQ(menuState.currentScreen, 4);
+    // Row 5 edits the shift-up slot (5).
+    const ControlsRow& row = controls_table[5];
+    ASSERT_EQ(controls_row_slot(5), static_cast<int>(Action::ShiftUp));
+    menu_driver_click_at(320, row.y + 5);
+    ASSERT_EQ(menuState.assignRow, 5);
+    // F1 has no name: the row keeps waiting and the menus are not rebuilt.
+    tools::menu_driver_key_down(KEY_F1, true);
+    menu_driver_frames(2);
+    EXPECT_EQ(menuState.assignRow, 5);
+    EXPECT_EQ(menuState.currentScreen, 4);
+    tools::menu_driver_key_down(KEY_F1, false);
+    menu_driver_frames(1);
+    // Two named keys in one frame: the lower code wins.
+    tools::menu_driver_key_down(0x11, true); // W
+    tools::menu_driver_key_down(0x10, true); // Q
+    menu_driver_frames(1);
+    EXPECT_EQ(menuState.assignRow, 0);
+    EXPECT_EQ(row.key, 0x10);
+    tools::menu_driver_key_down(0x11, false);
+    tools::menu_driver_key_down(0x10, false);
+    menu_driver_frames(1);
+    // Escape ends a wait without a change; Q is now on two rows only if given twice.
+    menu_driver_click_at(320, controls_table[6].y + 5);
+    ASSERT_EQ(menuState.assignRow, 6);
+    menu_driver_key(KEY_ESCAPE);
+    EXPECT_EQ(menuState.assignRow, 0);
+    EXPECT_EQ(controls_table[6].key, 0x1F);
+    EXPECT_FALSE(controls_row_key_clash(5));
+    menu_driver_click_at(320, controls_table[6].y + 5);
+    menu_driver_key(0x10);
+    EXPECT_TRUE(controls_row_key_clash(5));
+    EXPECT_TRUE(controls_row_key_clash(6));
+    menu_driver_frames(3); // drawn with the clash marked
+    go_through({11});      // Save
+    EXPECT_EQ(menuState.currentScreen, 2);
+    EXPECT_EQ(controls[Action::ShiftUp].key, 0x10);
+    EXPECT_EQ(controls[Action::ShiftDown].key, 0x10);
+    // No pad is present: the stored buttons are kept, not wiped.
+    controls_reset();
+    ASSERT_EQ(config_load(), 1);
+    EXPECT_EQ(controls[Action::ShiftUp].key, 0x10);
+    EXPECT_EQ(controls[Action::ShiftUp].joyButton, 8);
+    EXPECT_EQ(controls[Action::Pause].joyButton, 12);
+}
+
+// A pad press of one frame, then its release.
+void pad_press(int button) {
+    backend::Event e;
+    e.kind = backend::EventKind::JoyButtonDown;
+    e.code = button;
+    headless_queue_event(e);
+    menu_driver_frames(1);
+    e.kind = backend::EventKind::JoyButtonUp;
+    headless_queue_event(e);
+    menu_driver_frames(1);
+}
+
+TEST_F(MenuFlow, APadAloneReachesTheRaceStartAndGoesBack) {
+    start();
+    EXPECT_EQ(systemState.joystickPresent, 0);
+    headless_set_joystick_connected(true);
+    backend::Event added;
+    added.kind = backend::EventKind::JoyAdded;
+    headless_queue_event(added);
+    settle();
+    EXPECT_EQ(systemState.joystickPresent, 1); // plugged in while the menu runs
+    constexpr int PAD_A = 5, PAD_B = 6, PAD_RIGHT = 14, PAD_DOWN = 15;
+    pad_press(PAD_RIGHT); // shows the highlight on Time Attack
+    pad_press(PAD_A);
+    for (int i = 0; i < 200 && menuState.currentScreen != 9; ++i) {
+        menu_driver_frames(1);
+    }
+    ASSERT_EQ(menuState.currentScreen, 9);
+    settle();
+    pad_press(PAD_B); // back to the main menu
+    for (int i = 0; i < 200 && menuState.currentScreen != 1; ++i) {
+        menu_driver_frames(1);
+    }
+    ASSERT_EQ(menuState.currentScreen, 1);
+    settle();
+    pad_press(PAD_A); // Time Attack is highlighted again
+    for (int i = 0; i < 200 && menuState.currentScreen != 9; ++i) {
+        menu_driver_frames(1);
+    }
+    settle();
+    pad_press(PAD_DOWN); // the confirm item stays highlighted: nothing below it
+    pad_press(PAD_A);
+    for (int i = 0; i < 200 && menuState.currentScreen != 10; ++i) {
+        menu_driver_frames(1);
+    }
+    ASSERT_EQ(menuState.currentScreen, 10);
+    settle();
+    pad_press(PAD_A); // start the race with the first car
+    EXPECT_EQ(menuState.leaveRequested, 1);
+    EXPECT_FALSE(menu_driver_frames(200));
+    EXPECT_EQ(quitRequested, 0);
+}
+
 } // namespace
 } // namespace brisko
