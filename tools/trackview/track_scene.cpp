@@ -99,6 +99,10 @@ void track_scene_load(const TrackSceneOptions& o, const std::string& programDir)
         timed(*into[k], [k] { race_load_step(RACE_LOAD_STEPS[k]); });
     }
     race_reset();
+    // The viewer shows the race under way, as after its start menu: the reset leaves it in
+    // the paused pre-race phase, where rotors, lamps and wheels stand still.
+    raceState.preRace = 0;
+    raceState.paused = 0;
     track_scene_place_at_start(o.reverse ? 11 : 0);
     g_inspection = Inspection{};
 }
