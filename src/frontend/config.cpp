@@ -19,7 +19,7 @@ namespace {
 constexpr const char* HEADER = "Brisko Configuration";
 
 // The file stores the actions in an order of its own.
-constexpr std::array<Action, ACTION_COUNT> FILE_ORDER = {
+constexpr std::array<Action, FILE_ACTION_COUNT> FILE_ORDER = {
     Action::Accelerate, Action::Brake,     Action::SteerLeft,    Action::SteerRight, Action::Pause,
     Action::ShiftUp,    Action::ShiftDown, Action::SwitchCamera, Action::Backview,
 };
@@ -40,6 +40,7 @@ constexpr std::array<Binding, ACTION_COUNT> DEFAULT_BINDINGS = {{
     {Action::SwitchCamera, 0x1C, 1},
     {Action::Backview, 0x39, 6},
     {Action::Pause, 0x19, 12},
+    {Action::Restart, 0x0E, 0}, // Backspace; no pad button
 }};
 
 constexpr i16 BUTTON_FIRST = 1;
@@ -149,6 +150,9 @@ int config_load() {
     read_u8(f, settings.reverseMode);
     read_u8(f, settings.freeRun);
     read_u8(f, settings.manualGearbox);
+    // Added after the original fields, so that a file without them keeps the defaults.
+    read_i16(f, controls[Action::Restart].key);
+    read_i16(f, controls[Action::Restart].joyButton);
     file_close_read(f);
 
     const Settings d;
@@ -200,6 +204,8 @@ bool config_save() {
     out.u8_(settings.reverseMode);
     out.u8_(settings.freeRun);
     out.u8_(settings.manualGearbox);
+    out.i16_(controls[Action::Restart].key);
+    out.i16_(controls[Action::Restart].joyButton);
     return file_write_all(CONFIG_FILE, out.bytes.data(), out.bytes.size());
 }
 

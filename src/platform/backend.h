@@ -43,6 +43,7 @@ enum class EventKind : u8 {
     JoyButtonUp,
     JoyAdded,
     JoyRemoved,
+    FocusLost, // the window no longer receives the keyboard
 };
 
 struct Event {

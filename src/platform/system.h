@@ -28,6 +28,10 @@ bool key_released(int scanCode); // released since the previous key_poll
 // Window close requests (close box, SIGTERM/SIGINT) seen by the last poll of any kind.
 bool window_close_requested();
 void window_clear_close_request();
+// The window lost the keyboard focus, or a connected controller went away, since the
+// previous call of the same function (each reports once).
+bool window_focus_lost();
+bool joy_removed();
 // Takes in pending events (close requests, input) without starting a new keyboard edge.
 void window_poll();
 // Forgets every key, button, axis and close request; for tests and start-up.

@@ -16,6 +16,7 @@
 #include "race/in_race_menu.h"
 #include "race/laps.h"
 #include "race/race_cameras.h"
+#include "race/race_input.h"
 #include "race/race_sounds.h"
 #include "records/records.h"
 #include "render/minimap.h"
@@ -150,6 +151,7 @@ void race_reset() {
     systemState.pauseShotValid = 0;
     systemState.perspectiveWeights = 1;
     in_race_menu_reset();
+    race_input_latches_reset();
     carState.autopilot = 0;
     r.horizonDirty = 1;
 

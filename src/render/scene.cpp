@@ -612,19 +612,22 @@ void scene_draw() {
     quad_end();
 }
 
-void scene_render_frame(const SceneCalls& calls) {
+bool scene_render_frame(const SceneCalls& calls, bool drawPixels) {
     sectors_update_visibility();
     scene_project_vertices();
     const Camera* camera = camera_get();
-    if (camera != nullptr) {
+    if (camera != nullptr && drawPixels) {
         panorama_draw(camera->mode == CameraMode::Free ? camera->heading + PI : camera->heading);
     }
     // The ground and the scene go to the rasterizer as one batch, so it skips the ground
     // pixels that the scene covers; the pixels are those of drawing them one after the other.
-    ground_project();
-    const bool drawing = quad_begin();
-    if (drawing) {
-        ground_add_quads();
+    bool drawing = false;
+    if (drawPixels) {
+        ground_project();
+        drawing = quad_begin();
+        if (drawing) {
+            ground_add_quads();
+        }
     }
     draw_list_build(calls);
     if (calls.wrongWay != nullptr) {
@@ -635,6 +638,7 @@ void scene_render_frame(const SceneCalls& calls) {
         scene_add_quads();
         quad_end();
     }
+    return drawing || !drawPixels;
 }
 
 void scene_reset() {

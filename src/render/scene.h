@@ -51,7 +51,9 @@ void perspective_weights(i16 quad, f32 z1, f32 z2, f32 z3, f32 z4);
 
 // The whole scene of one frame in the race's order, after the camera has been placed and
 // view_begin_frame called: visibility, projection, panorama, ground, draw list, sort, draw.
-void scene_render_frame(const SceneCalls& calls);
+// Without drawPixels everything but the pixels runs (the face pass with the race's calls
+// among it). False when drawing could not start.
+bool scene_render_frame(const SceneCalls& calls, bool drawPixels = true);
 
 void scene_reset();
 

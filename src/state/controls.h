@@ -19,8 +19,13 @@ enum class Action : u8 {
     SwitchCamera = 6,
     Pause = 7,
     Backview = 8,
+    // Starts the race afresh at once. Not one of the nine the settings file lists first; it
+    // is stored after them.
+    Restart = 9,
 };
-constexpr int ACTION_COUNT = 9;
+constexpr int ACTION_COUNT = 10;
+// The actions of the settings file's key and button tables.
+constexpr int FILE_ACTION_COUNT = 9;
 
 struct ControlEntry {
     i16 key = 0;       // scan code

@@ -72,6 +72,16 @@ std::vector<u8> default_file() {
     for (int v : {1, 1, 1, 3, 0, 1, 0}) {
         b.push_back(static_cast<u8>(v));
     }
+    // The instant-restart key and button, after the original fields.
+    word(0x0E);
+    word(0);
+    return b;
+}
+
+// A file as written before the restart action existed: the defaults without its two words.
+std::vector<u8> file_without_restart() {
+    std::vector<u8> b = default_file();
+    b.resize(b.size() - 4);
     return b;
 }
 
@@ -140,6 +150,25 @@ TEST_F(ConfigFile, ShortFileKeepsDefaultsPastItsEnd) {
     EXPECT_EQ(settings.freeRun, 1);
 }
 
+TEST_F(ConfigFile, TheRestartBindingFollowsTheOriginalFieldsAndMayBeAbsent) {
+    std::vector<u8> bytes = file_without_restart();
+    bytes[bytes.size() - 1] = 1; // manual gearbox
+    write_file(bytes);
+    controls[Action::Restart].key = 0x30;
+    EXPECT_EQ(config_load(), 1);
+    EXPECT_EQ(settings.manualGearbox, 1);
+    EXPECT_EQ(controls[Action::Restart].key, 0x0E);
+
+    controls[Action::Restart].key = 0x13;
+    controls[Action::Restart].joyButton = 11;
+    config_save();
+    controls_reset();
+    EXPECT_EQ(config_load(), 1);
+    EXPECT_EQ(controls[Action::Restart].key, 0x13);
+    EXPECT_EQ(controls[Action::Restart].joyButton, 11);
+    EXPECT_EQ(read_file().size(), default_file().size());
+}
+
 TEST_F(ConfigFile, OutOfRangeValuesTakeTheirDefaults) {
     std::vector<u8> bytes = default_file();
     bytes[23] = 7;    // force 60 Hz
@@ -153,7 +182,8 @@ TEST_F(ConfigFile, OutOfRangeValuesTakeTheirDefaults) {
     bytes[31] = 0x00;
     bytes[46] = 0x00; // acceleration button 0
     bytes[48] = 0x40; // brake button 64
-    const std::size_t tail = bytes.size() - 7;
+    // The byte fields before the restart words.
+    const std::size_t tail = bytes.size() - 4 - 7;
     bytes[tail + 3] = 9; // view distance
     bytes[tail + 4] = 2; // reverse
     bytes[tail + 5] = 1; // free run 1 stays

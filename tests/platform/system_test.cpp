@@ -446,6 +446,16 @@ TEST_F(WindowClose, QuitEventStaysUntilCleared) {
     EXPECT_FALSE(window_close_requested());
 }
 
+TEST_F(WindowClose, FocusLossIsReportedOnce) {
+    EXPECT_FALSE(window_focus_lost());
+    backend::Event lost;
+    lost.kind = backend::EventKind::FocusLost;
+    headless_queue_event(lost);
+    key_poll();
+    EXPECT_TRUE(window_focus_lost());
+    EXPECT_FALSE(window_focus_lost());
+}
+
 using MousePoll = SystemTest;
 
 TEST_F(MousePoll, PositionAndButtons) {
@@ -499,11 +509,15 @@ TEST_F(JoyAxis, ButtonsFromOneAndHotPlug) {
     EXPECT_FALSE(joy_button(0));
     EXPECT_FALSE(joy_button(2));
 
+    EXPECT_FALSE(joy_removed());
     headless_set_joystick_connected(false);
     joy_poll();
     EXPECT_FALSE(joy_present());
     EXPECT_FALSE(joy_button(1));
     EXPECT_EQ(joy_axis_x(), 0);
+    // Pulling the pad out is reported once.
+    EXPECT_TRUE(joy_removed());
+    EXPECT_FALSE(joy_removed());
 }
 
 using MessageBox = SystemTest;

@@ -193,6 +193,10 @@ bool event_translate(const SDL_Event& in, backend::Event& out) {
             set(out, EventKind::Quit);
             return true;
         }
+        if (in.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            set(out, EventKind::FocusLost);
+            return true;
+        }
         if (in.window.event == SDL_WINDOWEVENT_EXPOSED ||
             in.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             window_redraw();

@@ -17,6 +17,8 @@ struct InputState {
     std::array<bool, KEY_COUNT> releasedPending{}; // since the last key_poll
     std::array<bool, KEY_COUNT> released{};        // what the last key_poll saw
     bool closeRequested = false;
+    bool focusLost = false;
+    bool joyRemoved = false;
     int mouseX = 0;
     int mouseY = 0;
     std::array<bool, MOUSE_BUTTONS + 1> mouseDown{};
@@ -83,8 +85,12 @@ void input_handle_event(const backend::Event& event) {
         joystick_clear();
         break;
     case EventKind::JoyRemoved:
+        g_input.joyRemoved = g_input.joyRemoved || g_input.joyConnected;
         g_input.joyConnected = backend::joystick_connected();
         joystick_clear();
+        break;
+    case EventKind::FocusLost:
+        g_input.focusLost = true;
         break;
     }
 }
@@ -137,6 +143,16 @@ bool window_close_requested() {
 }
 void window_clear_close_request() {
     g_input.closeRequested = false;
+}
+bool window_focus_lost() {
+    const bool lost = g_input.focusLost;
+    g_input.focusLost = false;
+    return lost;
+}
+bool joy_removed() {
+    const bool removed = g_input.joyRemoved;
+    g_input.joyRemoved = false;
+    return removed;
 }
 void window_poll() {
     input_pump();
