@@ -1,8 +1,8 @@
 #!/bin/sh
 # The game in a real window under Xvfb, driven like a player with xdotool: the display
 # dialog, the main menu, the graphics options saved to "brisko.cfg", Time Attack through the
-# track and car screens to the start of a race and back, and Exit. "mouse" clicks the items,
-# "keys" walks the same way with the keyboard alone. Screens are told apart by their
+# track and car screens to the start of a race, out of it by its pre-race menu, and Exit.
+# "mouse" clicks the items, "keys" walks the same way with the keyboard alone. Screens are told apart by their
 # background colour in screenshots of the window.
 # usage: menu_walk.sh BRISKO_BINARY DATA_DIRECTORY mouse|keys, with the video driver set to
 # X11 and the audio driver to dummy in the environment (CTest does that).
@@ -167,8 +167,12 @@ else
     sleep 2.5
     press Return             # start
 fi
-# The race starts and the menu comes back with its main screen.
-sleep 2
+# The race starts: its fade-in, then the pre-race menu grows in over the circling camera.
+# Leave it for the main menu with the keys (Main menu, then Yes in the question).
+sleep 4
+press Down Return
+sleep 1.5
+press Down Return
 expect_screen after_race $MAIN
 [ -f "$work/brisko.cfg" ] || fail "no brisko.cfg"
 # The view distance is the fourth byte after the browser location's line (which ends the
