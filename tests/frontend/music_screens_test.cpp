@@ -39,6 +39,7 @@ constexpr u64 FRAME_US = 16667;   // the clock of a 60 Hz frame, so double click
 constexpr int CLICK_GAP = 30;     // frames between two clicks that must stay single
 constexpr int BUTTON_RIGHT = 2;   // the menu driver's right button
 constexpr int PLAYLIST_ROWS = 15; // scroll bar 0 at 640 x 480
+constexpr int KEY_F4 = 0x3E;
 
 class MusicScreens : public ::testing::Test {
 protected:
@@ -230,6 +231,47 @@ TEST_F(MusicScreens, ButtonsAndRowsDriveThePlayer) {
     EXPECT_EQ(musicState.playing_song, -1);
     EXPECT_EQ(musicState.selected_song, 2);
     EXPECT_EQ(scrollBars[0].total, 3);
+}
+
+// Root mean square of the next `frames` of the headless device's left channel.
+f64 loudness(int frames) {
+    std::vector<i16> buffer(static_cast<std::size_t>(2 * frames));
+    headless_audio_pull(buffer.data(), frames);
+    f64 sum = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const f64 v = buffer[static_cast<std::size_t>(2 * i)] / 32768.0;
+        sum += v * v;
+    }
+    return std::sqrt(sum / frames);
+}
+
+TEST_F(MusicScreens, F4StopsTheMusicAndTheFadeLowersIt) {
+    const std::string song = tone("a.wav", 30.0);
+    playlist_file({song});
+    start();
+    go_through({3, 7});
+    double_click(song_row(1).first, song_row(1).second);
+    ASSERT_EQ(musicState.songPath, song);
+    menu_driver_frames(MUSIC_GUARD_FRAMES);
+    EXPECT_GT(loudness(2048), 0.05);
+    tools::menu_driver_key(KEY_F4);
+    // With repeat off nothing follows once the guard frames are past.
+    menu_driver_frames(5);
+    EXPECT_FALSE(music_song_playing(musicState.handle));
+    EXPECT_EQ(musicState.playState, -1);
+    EXPECT_LT(loudness(2048), 1e-4);
+
+    // Back on the main menu the title tune plays, and Exit fades it out with the picture.
+    go_through({15, 9});
+    ASSERT_EQ(menuState.currentScreen, 1);
+    ASSERT_EQ(musicState.songPath, TITLE_TUNE);
+    menu_driver_frames(60);
+    const f64 before = loudness(8192);
+    ASSERT_GT(before, 0.01);
+    ASSERT_TRUE(menu_driver_click_item(4));
+    while (systemState.fadeLevel < 230 && menu_driver_frames(1)) {
+    }
+    EXPECT_LT(loudness(8192), before * 0.3);
 }
 
 TEST_F(MusicScreens, ModeButtonsCycleAndShowTheirPictures) {
