@@ -1,5 +1,6 @@
 #include "race/race_input.h"
 
+#include "music/player.h"
 #include "platform/system.h"
 #include "race/in_race_menu.h"
 #include "race/race_loop.h"
@@ -107,8 +108,9 @@ void race_pause_toggle() {
 
 void race_input_apply(const RaceInput& in) {
     RaceState& r = raceState;
-    if (in.f5Released != 0) {
-        // TODO(#14): F5 stops the race's song once the music player plays in the race.
+    // F5 ends the song; the next frame that is not paused starts another one.
+    if (in.f5Released != 0 && systemState.musicAvailable != 0) {
+        music_stop(true);
     }
     const bool escapePressed = pressed(in.escape, raceInputLatches.escape);
     if (r.preRace != 0) {

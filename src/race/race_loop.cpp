@@ -1,13 +1,19 @@
 #include "race/race_loop.h"
 
 #include "content/race_assets.h"
+#include "content/track_data.h"
 #include "platform/gfx.h"
 #include "platform/system.h"
 
+#include "music/race_music.h"
+#include "race/car_physics.h"
+#include "race/collision.h"
+#include "race/hud.h"
 #include "race/in_race_menu.h"
+#include "race/laps.h"
 #include "race/race_cameras.h"
 #include "race/race_setup.h"
-#include "records/records.h"
+#include "race/race_sounds.h"
 #include "render/minimap.h"
 #include "render/scene.h"
 #include "render/view.h"
@@ -66,7 +72,11 @@ void scene_step(const RaceFrameOptions& o) {
     if (!scene_render_frame(race_scene_calls(), o.drawScene)) {
         fatal_no_drawing();
     }
-    // TODO(#14): the wall collision (not under the autopilot) with the car physics.
+    // Only while the race runs: paused frames skip the wall search, so the candidates would
+    // be stale, and the crash would sound while the sounds are muted.
+    if (r.paused == 0 && carState.autopilot == 0) {
+        car_wall_collision();
+    }
 }
 
 void pause_overlay() {
@@ -141,14 +151,12 @@ void draw_cursor() {
 
 } // namespace
 
-void race_sounds_set_muted(bool /*muted*/) {
-    // TODO(#14): race_sounds_mute with the race sounds.
+void race_sounds_set_muted(bool muted) {
+    race_sounds_mute(muted ? 1 : 0);
 }
 
 void race_keep_records() {
-    if (raceState.recordsChanged != 0) {
-        records_save(static_cast<i8>(settings.selectedTrack), static_cast<i8>(raceState.reverse));
-    }
+    laps_save_records();
 }
 
 void race_leave(bool quit) {
@@ -174,6 +182,30 @@ void race_begin() {
     r.cameraChoice = 1;
 }
 
+void race_drive_line() {
+    const auto count = static_cast<int>(profilePoints.size());
+    if (count == 0) {
+        return;
+    }
+    int nearest = 0;
+    f32 best = 0.0f;
+    for (int k = 0; k < count; ++k) {
+        const ProfilePoint& p = profilePoints[static_cast<std::size_t>(k)];
+        const f32 dx = p.x - carState.x;
+        const f32 dy = p.y - carState.y;
+        const f32 d = dx * dx + dy * dy;
+        if (k == 0 || d < best) {
+            best = d;
+            nearest = k;
+        }
+    }
+    autopilot_engage();
+    // The autopilot's first step moves on by one point; it is to land on the nearest.
+    const int step = raceState.reverse != 0 ? 1 : count - 1;
+    carState.pathIndex = static_cast<i16>((nearest + step) % count);
+    carState.prevPathIndex = carState.pathIndex;
+}
+
 void race_restart_now() {
     race_keep_records();
     race_reset();
@@ -183,18 +215,22 @@ void race_restart_now() {
 void race_frame(const RaceFrameOptions& o) {
     RaceState& r = raceState;
     frame_counters();
-    // TODO(#14): the race's music, once the music player plays in the race.
+    race_music_frame(r.preRace != 0, r.paused != 0);
     if (o.present) {
         screen_flip();
     }
     if (r.paused != 0 && systemState.pauseShotValid != 0) {
         sprite_draw(systemState.pauseShot, 0, 0);
     }
-    // TODO(#14): race clocks, wall bump and movement with the lap timing and the physics.
+    race_clocks();
+    if (r.paused == 0) {
+        car_bump_and_move();
+    }
     camera_place();
     view_begin_frame();
+    car_corners_update();
     scene_step(o);
-    // TODO(#14): the head-up display.
+    hud_draw();
     pause_overlay();
     in_race_menu_frame();
     fades();
@@ -204,11 +240,16 @@ void race_frame(const RaceFrameOptions& o) {
     RaceInput input;
     o.readInput(input);
     race_input_apply(input);
-    // TODO(#14): the autopilot.
+    if (carState.autopilot != 0) {
+        car_autopilot();
+    }
     if (input.f12Released != 0) {
         screenshot_save();
     }
-    // TODO(#14): engine sound and car physics while not paused.
+    if (r.paused == 0) {
+        engine_sound_update();
+        car_physics();
+    }
     if (o.windowEvents) {
         window_poll();
         // In a window and in full screen alike; SIGTERM arrives the same way.

@@ -23,6 +23,9 @@ void race_begin();
 // The instant restart: the race afresh without loading anything, straight past the
 // pre-race menu.
 void race_restart_now();
+// The autopilot drives from the driving line's point nearest the car, at the line's own
+// target speeds (before the finish it does not slow to three quarters); for calibration.
+void race_drive_line();
 // Leaves after this frame (and ends the program with quit), keeping a new record first.
 void race_leave(bool quit);
 // Writes the records of this track and direction when a lap set a record they lack.

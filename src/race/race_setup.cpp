@@ -10,6 +10,7 @@
 #include "content/track_data.h"
 #include "music/race_music.h"
 #include "platform/gfx.h"
+#include "race/bot_driver.h"
 #include "race/car_physics.h"
 #include "race/collision.h"
 #include "race/hud.h"
@@ -163,6 +164,7 @@ void race_reset() {
     car_reset();
     car_to_start();
     laps_reset();
+    bot_reset();
 
     race_sounds_start();
 
