@@ -1,6 +1,7 @@
 // Writes the seed corpus of fuzz_picture_load: tiny pictures in each layout the loaders
 // read. Usage: fuzz_picture_seeds OUTPUT_DIRECTORY
 
+#include "platform/bytes.h"
 #include "platform/picture.h"
 
 #include <cstdio>
@@ -14,12 +15,6 @@ namespace {
 
 using brisko::u32;
 using brisko::u8;
-
-void put32(std::vector<u8>& out, std::size_t at, u32 v) {
-    for (int i = 0; i < 4; ++i) {
-        out[at + static_cast<std::size_t>(i)] = static_cast<u8>(v >> (8 * i));
-    }
-}
 
 bool write(const std::string& path, const std::vector<u8>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -36,17 +31,17 @@ std::vector<u8> palette_bmp() {
     std::vector<u8> out(54 + 16 + stride * 3, 0);
     out[0] = 'B';
     out[1] = 'M';
-    put32(out, 2, static_cast<u32>(out.size()));
-    put32(out, 10, 54 + 16);
-    put32(out, 14, 40);
-    put32(out, 18, 5);
-    put32(out, 22, static_cast<u32>(-3));
+    brisko::set_u32(&out[2], static_cast<u32>(out.size()));
+    brisko::set_u32(&out[10], 54 + 16);
+    brisko::set_u32(&out[14], 40);
+    brisko::set_u32(&out[18], 5);
+    brisko::set_u32(&out[22], static_cast<u32>(-3));
     out[26] = 1;
     out[28] = 8;
-    put32(out, 46, 4);
+    brisko::set_u32(&out[46], 4);
     const u32 palette[4] = {0x000000, 0xFF00FF, 0x00FF00, 0x2040A0};
     for (std::size_t i = 0; i < 4; ++i) {
-        put32(out, 54 + 4 * i, palette[i]);
+        brisko::set_u32(&out[54 + 4 * i], palette[i]);
     }
     for (std::size_t y = 0; y < 3; ++y) {
         for (std::size_t x = 0; x < 5; ++x) {
@@ -61,19 +56,19 @@ std::vector<u8> bitfield_bmp() {
     std::vector<u8> out(66 + 24, 0);
     out[0] = 'B';
     out[1] = 'M';
-    put32(out, 2, static_cast<u32>(out.size()));
-    put32(out, 10, 66);
-    put32(out, 14, 40);
-    put32(out, 18, 3);
-    put32(out, 22, 2);
+    brisko::set_u32(&out[2], static_cast<u32>(out.size()));
+    brisko::set_u32(&out[10], 66);
+    brisko::set_u32(&out[14], 40);
+    brisko::set_u32(&out[18], 3);
+    brisko::set_u32(&out[22], 2);
     out[26] = 1;
     out[28] = 32;
-    put32(out, 30, 3);
-    put32(out, 54, 0x00FF0000);
-    put32(out, 58, 0x0000FF00);
-    put32(out, 62, 0x000000FF);
+    brisko::set_u32(&out[30], 3);
+    brisko::set_u32(&out[54], 0x00FF0000);
+    brisko::set_u32(&out[58], 0x0000FF00);
+    brisko::set_u32(&out[62], 0x000000FF);
     for (std::size_t i = 0; i < 6; ++i) {
-        put32(out, 66 + 4 * i, static_cast<u32>(i * 0x2A1B0C));
+        brisko::set_u32(&out[66 + 4 * i], static_cast<u32>(i * 0x2A1B0C));
     }
     return out;
 }

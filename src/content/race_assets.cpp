@@ -17,7 +17,6 @@
 #include "state/text_font.h"
 
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace brisko {
@@ -28,8 +27,6 @@ ObjectChildModels objectChildModels;
 HelicopterState helicopterState;
 
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
 
 void default_key_magenta() {
     sprite_set_default_key_colour(255, 0, 255);

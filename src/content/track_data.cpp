@@ -235,7 +235,7 @@ TrackParseResult track_parse_profile(const u8* data, std::size_t size) {
         in.read_f32(p.z);
         in.read_i16(heading);
         p.y = -p.y;
-        p.heading = static_cast<f32>(heading) / 100.0f - START_HEADING_PI;
+        p.heading = static_cast<f32>(heading) / 100.0f - PI;
     }
     trackInfo.startPositionCount = starts;
 

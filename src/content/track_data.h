@@ -114,7 +114,6 @@ extern std::vector<StartPosition> startPositions;
 extern std::vector<ProfilePoint> profilePoints;
 
 constexpr const char* TRACK_ARCHIVE = "trackdata_1.zeb";
-constexpr f32 START_HEADING_PI = 3.14159274f;
 
 // Reads `track_file` of the track archive into the track records. A damaged member ends the
 // program with a message naming it.

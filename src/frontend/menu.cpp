@@ -20,14 +20,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 namespace brisko {
 
 namespace {
-
-constexpr f32 TWO_PI = 2.0f * std::numbers::pi_v<f32>;
 constexpr f32 GRID_TURN = 0.0005f;    // radians per frame
 constexpr f32 WOBBLE_STEP = 0.125f;   // radians per frame
 constexpr int GROW_STEP = 2;          // appearance per frame while growing or shrinking

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 
 namespace brisko {
@@ -33,9 +32,6 @@ namespace brisko {
 SelectionState selectionState;
 
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
-constexpr f32 TWO_PI = 2.0f * PI;
 constexpr int SHOWN = 64;
 constexpr int MINIMAP_SIZE = 256;
 constexpr int DOT_STEP = 8;       // minimap points per frame

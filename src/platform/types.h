@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 namespace brisko {
 
@@ -14,6 +15,10 @@ using u64 = std::uint64_t;
 using i64 = std::int64_t;
 using f32 = float;
 using f64 = double;
+
+// Angles are radians throughout.
+constexpr f32 PI = std::numbers::pi_v<f32>;
+constexpr f32 TWO_PI = 2.0f * PI;
 
 // What a save that must not replace an existing file did.
 enum class SaveResult : u8 { Saved, Exists, Failed };

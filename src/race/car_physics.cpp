@@ -9,14 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace brisko {
 
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
-constexpr f32 TWO_PI = 2.0f * PI;
 constexpr f32 UNITS_PER_KMH = 70.0f; // km/h per world unit moved in a frame
 constexpr f32 BUMP_PUSH = 0.15f;     // world units per frame right after a contact
 constexpr f32 BUMP_DECAY = 0.005f;

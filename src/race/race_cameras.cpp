@@ -5,14 +5,10 @@
 #include "state/system_state.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace brisko {
 
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
-constexpr f32 TWO_PI = 2.0f * PI;
 constexpr f32 ORBIT_STEP = 0.005f; // radians per frame
 
 struct CarCameraValues {

@@ -29,14 +29,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace brisko {
 
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
-constexpr f32 TWO_PI = 2.0f * PI;
 constexpr int MINIMAP_SIZE = 256;
 // The reverse grid starts on this start record.
 constexpr std::size_t REVERSE_START = 11;

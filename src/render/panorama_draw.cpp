@@ -6,12 +6,10 @@
 #include "state/system_state.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace brisko {
 
 void panorama_draw(f32 angle) {
-    constexpr f32 TWO_PI = 2.0f * std::numbers::pi_v<f32>;
     const auto pw = static_cast<f32>(panoramaWidth);
     const f32 full = 16.0f * pw;
     if (pw <= 0.0f) {

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace brisko {
 
@@ -27,9 +26,6 @@ std::array<DrawEntry, DRAW_LIST_CAPACITY> drawList;
 int drawListCount = 0;
 
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
-constexpr f32 TWO_PI = 2.0f * PI;
 constexpr f32 NEAR_TEXTURE_Z = -100.0f; // nearer road faces use the detailed textures
 
 // Road textures and their detailed near variants.

@@ -3,14 +3,10 @@
 #include "state/race_state.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace brisko {
 
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
-constexpr f32 TWO_PI = 2.0f * PI;
 
 std::vector<Camera> g_cameras;
 i16 g_current = -1;

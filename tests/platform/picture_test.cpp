@@ -2,6 +2,8 @@
 
 #include "platform/picture.h"
 
+#include "platform/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,15 +19,6 @@ namespace {
 
 constexpr u32 RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF, WHITE = 0xFFFFFF, BLACK = 0,
               YELLOW = 0xFFFF00;
-
-void put16(std::vector<u8>& out, std::size_t at, u32 v) {
-    out[at] = static_cast<u8>(v);
-    out[at + 1] = static_cast<u8>(v >> 8);
-}
-void put32(std::vector<u8>& out, std::size_t at, u32 v) {
-    put16(out, at, v & 0xFFFF);
-    put16(out, at + 2, v >> 16);
-}
 
 struct BmpSpec {
     int bpp = 24;
@@ -68,22 +61,22 @@ std::vector<u8> bmp_build(const BmpSpec& spec, int width, int height, const std:
     std::vector<u8> out(headerEnd + stride * static_cast<std::size_t>(height), 0);
     out[0] = 'B';
     out[1] = 'M';
-    put32(out, 2, static_cast<u32>(out.size()));
-    put32(out, 10, static_cast<u32>(headerEnd));
-    put32(out, 14, 40);
-    put32(out, 18, static_cast<u32>(width));
-    put32(out, 22, static_cast<u32>(spec.topDown ? -height : height));
-    put16(out, 26, 1);
-    put16(out, 28, static_cast<u32>(spec.bpp));
-    put32(out, 30, spec.compression);
-    put32(out, 46, static_cast<u32>(spec.palette.size()));
+    set_u32(&out[2], static_cast<u32>(out.size()));
+    set_u32(&out[10], static_cast<u32>(headerEnd));
+    set_u32(&out[14], 40);
+    set_u32(&out[18], static_cast<u32>(width));
+    set_u32(&out[22], static_cast<u32>(spec.topDown ? -height : height));
+    set_u16(&out[26], 1);
+    set_u16(&out[28], static_cast<u16>(spec.bpp));
+    set_u32(&out[30], spec.compression);
+    set_u32(&out[46], static_cast<u32>(spec.palette.size()));
     std::size_t at = 54;
     for (u32 m : spec.masks) {
-        put32(out, at, m);
+        set_u32(&out[at], m);
         at += 4;
     }
     for (u32 c : spec.palette) {
-        put32(out, at, c);
+        set_u32(&out[at], c);
         at += 4;
     }
     for (int y = 0; y < height; ++y) {
@@ -211,9 +204,9 @@ TEST(PictureDecode, RejectsBmpThatLiesAboutItself) {
         SCOPED_TRACE(c.name);
         std::vector<u8> file = valid_bmp();
         if (c.width == 2) {
-            put16(file, c.offset, c.value);
+            set_u16(&file[c.offset], static_cast<u16>(c.value));
         } else {
-            put32(file, c.offset, c.value);
+            set_u32(&file[c.offset], c.value);
         }
         Picture picture;
         EXPECT_FALSE(picture_decode(file.data(), file.size(), picture));
@@ -223,16 +216,16 @@ TEST(PictureDecode, RejectsBmpThatLiesAboutItself) {
 TEST(PictureDecode, RejectsLyingPalette) {
     const std::vector<u32> palette = {RED, GREEN, BLUE, WHITE, BLACK, YELLOW};
     std::vector<u8> tooMany = bmp_build({8, false, 0, {}, palette}, 3, 2, COLOURS);
-    put32(tooMany, 46, 300); // more colours than 8 bits can index
+    set_u32(&tooMany[46], 300); // more colours than 8 bits can index
     std::vector<u8> pastEnd = bmp_build({8, false, 0, {}, palette}, 3, 2, COLOURS);
-    put32(pastEnd, 46, 256); // fits 8 bits, but the file is far shorter
+    set_u32(&pastEnd[46], 256); // fits 8 bits, but the file is far shorter
     for (const auto& file : {tooMany, pastEnd}) {
         Picture picture;
         EXPECT_FALSE(picture_decode(file.data(), file.size(), picture));
     }
     // Indices beyond a short palette are read as black rather than from outside it.
     std::vector<u8> shortPalette = bmp_build({8, false, 0, {}, palette}, 3, 2, COLOURS);
-    put32(shortPalette, 46, 2);
+    set_u32(&shortPalette[46], 2);
     Picture picture;
     ASSERT_TRUE(picture_decode(shortPalette.data(), shortPalette.size(), picture));
     EXPECT_EQ(picture.pixels, (std::vector<u32>{RED, GREEN, BLACK, BLACK, BLACK, BLACK}));

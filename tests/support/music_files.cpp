@@ -2,6 +2,7 @@
 
 #include "contentc/audio/audio_dsp.h"
 #include "contentc/audio/s3m_writer.h"
+#include "platform/bytes.h"
 
 #include <sndfile.h>
 
@@ -36,28 +37,9 @@ void put_text(std::vector<u8>& out, const char* text, std::size_t width) {
     std::memcpy(field.data(), text, std::min(width, std::strlen(text)));
     put(out, field.data(), width);
 }
-void put_u8(std::vector<u8>& out, int value) {
-    out.push_back(static_cast<u8>(value));
-}
-void put_u16(std::vector<u8>& out, int value) {
-    put_u8(out, value & 0xFF);
-    put_u8(out, (value >> 8) & 0xFF);
-}
-void put_u32(std::vector<u8>& out, u32 value) {
-    put_u16(out, static_cast<int>(value & 0xFFFF));
-    put_u16(out, static_cast<int>(value >> 16));
-}
 void put_be16(std::vector<u8>& out, int value) {
-    put_u8(out, (value >> 8) & 0xFF);
-    put_u8(out, value & 0xFF);
-}
-void set_u16(std::vector<u8>& out, std::size_t at, int value) {
-    out[at] = static_cast<u8>(value & 0xFF);
-    out[at + 1] = static_cast<u8>((value >> 8) & 0xFF);
-}
-void set_u32(std::vector<u8>& out, std::size_t at, u32 value) {
-    set_u16(out, at, static_cast<int>(value & 0xFFFF));
-    set_u16(out, at + 2, static_cast<int>(value >> 16));
+    out.push_back(static_cast<u8>((value >> 8) & 0xFF));
+    out.push_back(static_cast<u8>(value & 0xFF));
 }
 
 } // namespace
@@ -121,7 +103,7 @@ std::vector<u8> mod_file(int rows) {
         put_text(out, "", 22);
         put_be16(out, s == 0 ? CYCLE / 2 : 0); // words
         put_u8(out, 0);
-        put_u8(out, s == 0 ? 64 : 0);
+        put_u8(out, static_cast<u8>(s == 0 ? 64 : 0));
         put_be16(out, 0);
         put_be16(out, s == 0 ? CYCLE / 2 : 1);
     }
@@ -135,14 +117,14 @@ std::vector<u8> mod_file(int rows) {
         for (int channel = 0; channel < 4; ++channel) {
             const bool note = row == 0 && channel == 0;
             const bool cut = row == rows - 1 && channel == 1;
-            put_u8(out, note ? (PERIOD_C >> 8) : 0);
-            put_u8(out, note ? (PERIOD_C & 0xFF) : 0);
-            put_u8(out, note ? 0x10 : (cut ? 0x0D : 0));
+            put_u8(out, static_cast<u8>(note ? (PERIOD_C >> 8) : 0));
+            put_u8(out, static_cast<u8>(note ? (PERIOD_C & 0xFF) : 0));
+            put_u8(out, static_cast<u8>(note ? 0x10 : (cut ? 0x0D : 0)));
             put_u8(out, 0);
         }
     }
     for (i16 sample : cycle) {
-        put_u8(out, (sample >> 8) & 0xFF);
+        put_u8(out, static_cast<u8>((sample >> 8) & 0xFF));
     }
     return out;
 }
@@ -188,13 +170,13 @@ std::vector<u8> xm_file(int rows) {
     // One pattern of `rows` rows, packed: one note, then empty cells.
     put_u32(out, 9);
     put_u8(out, 0);
-    put_u16(out, rows);
+    put_u16(out, static_cast<u16>(rows));
     const std::size_t sizeAt = out.size();
     put_u16(out, 0);
     const std::size_t dataStart = out.size();
     for (int row = 0; row < rows; ++row) {
         if (row == 0) {
-            put_u8(out, 0x80 | 0x03);
+            put_u8(out, static_cast<u8>(0x80 | 0x03));
             put_u8(out, 49); // C-4
             put_u8(out, 1);
         } else {
@@ -202,7 +184,7 @@ std::vector<u8> xm_file(int rows) {
         }
         put_u8(out, 0x80);
     }
-    set_u16(out, sizeAt, static_cast<int>(out.size() - dataStart));
+    set_u16(&out[sizeAt], static_cast<u16>(out.size() - dataStart));
     // The instrument with its one sample.
     put_u32(out, 263);
     put_text(out, "sine", 22);
@@ -216,14 +198,14 @@ std::vector<u8> xm_file(int rows) {
     put_u32(out, CYCLE * 2);
     put_u8(out, 64);
     put_u8(out, 0);
-    put_u8(out, 0x01 | 0x10); // forward loop, 16-bit
+    put_u8(out, static_cast<u8>(0x01 | 0x10)); // forward loop, 16-bit
     put_u8(out, 128);
     put_u8(out, 0);
     put_u8(out, 0);
     put_text(out, "sine", 22);
     i16 previous = 0;
     for (i16 sample : sine_cycle()) {
-        put_u16(out, static_cast<u16>(sample - previous));
+        put_u16(out, static_cast<u16>(static_cast<u16>(sample - previous)));
         previous = sample;
     }
     return out;
@@ -235,13 +217,13 @@ std::vector<u8> it_file(int rows) {
     put(out, "IMPM", 4);
     put_text(out, "test", 26);
     put_u16(out, 0x1004);
-    put_u16(out, ORDERS);
+    put_u16(out, static_cast<u16>(ORDERS));
     put_u16(out, 0); // instruments
     put_u16(out, 1); // samples
     put_u16(out, 1); // patterns
     put_u16(out, 0x0214);
     put_u16(out, 0x0214);
-    put_u16(out, 0x01 | 0x08); // stereo, linear slides, samples mode
+    put_u16(out, static_cast<u16>(0x01 | 0x08)); // stereo, linear slides, samples mode
     put_u16(out, 0);
     put_u8(out, 128);
     put_u8(out, 48);
@@ -253,7 +235,7 @@ std::vector<u8> it_file(int rows) {
     put_u32(out, 0);
     put_u32(out, 0);
     for (int c = 0; c < 64; ++c) {
-        put_u8(out, c < 2 ? 32 : 0xA0); // pan centre; the others off
+        put_u8(out, static_cast<u8>(c < 2 ? 32 : 0xA0)); // pan centre; the others off
     }
     for (int c = 0; c < 64; ++c) {
         put_u8(out, 64);
@@ -266,12 +248,12 @@ std::vector<u8> it_file(int rows) {
     put_u32(out, 0);
 
     const std::size_t sampleHeader = out.size();
-    set_u32(out, sampleOffsetAt, static_cast<u32>(sampleHeader));
+    set_u32(&out[sampleOffsetAt], static_cast<u32>(sampleHeader));
     put(out, "IMPS", 4);
     put_text(out, "sine.raw", 12);
     put_u8(out, 0);
     put_u8(out, 64);
-    put_u8(out, 0x01 | 0x02 | 0x10); // present, 16-bit, looped
+    put_u8(out, static_cast<u8>(0x01 | 0x02 | 0x10)); // present, 16-bit, looped
     put_u8(out, 64);
     put_text(out, "sine", 26);
     put_u8(out, 0x01); // signed
@@ -287,30 +269,30 @@ std::vector<u8> it_file(int rows) {
     put_u32(out, 0); // vibrato
 
     const std::size_t pattern = out.size();
-    set_u32(out, patternOffsetAt, static_cast<u32>(pattern));
+    set_u32(&out[patternOffsetAt], static_cast<u32>(pattern));
     put_u16(out, 0);
     put_u16(out, 64);
     put_u32(out, 0);
     const std::size_t dataStart = out.size();
     for (int row = 0; row < 64; ++row) {
         if (row == 0) {
-            put_u8(out, 1 | 0x80);
-            put_u8(out, 0x01 | 0x02);
+            put_u8(out, static_cast<u8>(1 | 0x80));
+            put_u8(out, static_cast<u8>(0x01 | 0x02));
             put_u8(out, 60); // C-5
             put_u8(out, 1);
         }
         if (row == rows - 1) {
-            put_u8(out, 2 | 0x80);
+            put_u8(out, static_cast<u8>(2 | 0x80));
             put_u8(out, 0x08);
             put_u8(out, 3); // C: pattern break
             put_u8(out, 0);
         }
         put_u8(out, 0);
     }
-    set_u16(out, pattern, static_cast<int>(out.size() - dataStart));
-    set_u32(out, samplePointerAt, static_cast<u32>(out.size()));
+    set_u16(&out[pattern], static_cast<u16>(out.size() - dataStart));
+    set_u32(&out[samplePointerAt], static_cast<u32>(out.size()));
     for (i16 sample : sine_cycle()) {
-        put_u16(out, static_cast<u16>(sample));
+        put_u16(out, static_cast<u16>(static_cast<u16>(sample)));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // that join without a step, no clicks, and engines whose firing rate suits the race's pitching.
 
 #include "contentc/audio/sounds.h"
+#include "platform/bytes.h"
 #include "platform/wav.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,6 @@ const SoundCase SOUNDS[] = {
     {"autox_1_plus5db.wav", true, 0.3, 3.0}, {"engine_dg-1.wav", true, 0.3, 3.0},
     {"wheel_spin2.wav", true, 0.3, 3.0},     {"heli_002.wav", true, 0.5, 4.0},
 };
-
-u32 le32(const std::vector<u8>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<u32>(b[at + 3]) << 24;
-}
-
-u32 le16(const std::vector<u8>& b, std::size_t at) {
-    return b[at] | static_cast<u32>(b[at + 1]) << 8;
-}
 
 class SoundsBuild : public ::testing::Test {
 protected:
@@ -68,13 +61,13 @@ TEST_F(SoundsBuild, MakesEveryMemberAs16BitMonoPcm) {
         ASSERT_EQ(members_.count(c.member), 1u);
         const std::vector<u8>& b = members_.at(c.member);
         ASSERT_GE(b.size(), 44u);
-        EXPECT_EQ(le16(b, 20), 1u);  // PCM
-        EXPECT_EQ(le16(b, 34), 16u); // bits
+        EXPECT_EQ(get_u16(&b[20]), 1u);  // PCM
+        EXPECT_EQ(get_u16(&b[34]), 16u); // bits
         WavSound sound;
         ASSERT_TRUE(wav_parse(b.data(), b.size(), sound));
         EXPECT_EQ(sound.channels, 1);
-        EXPECT_EQ(static_cast<u32>(sound.sampleRate), le32(b, 24));
-        EXPECT_EQ(le32(b, 40), b.size() - 44);
+        EXPECT_EQ(static_cast<u32>(sound.sampleRate), get_u32(&b[24]));
+        EXPECT_EQ(get_u32(&b[40]), b.size() - 44);
         const f64 seconds = static_cast<f64>(sound.frames()) / sound.sampleRate;
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);

@@ -27,7 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <numbers>
 
 namespace brisko::tools {
 
@@ -41,8 +40,6 @@ template <typename Step> void timed(double& into, Step step) {
     step();
     into = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
 
 struct Inspection {
     int object = -1;

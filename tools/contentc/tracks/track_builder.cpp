@@ -7,7 +7,6 @@ namespace brisko::tools {
 
 namespace {
 
-constexpr f32 PI_F = 3.14159265f;
 constexpr f32 ACCELERATION = 0.35f; // km/h per frame the estimate allows
 constexpr f32 BRAKING = 1.2f;       // km/h per frame
 constexpr f32 KERB_WIDTH = 1.6f;
@@ -633,12 +632,12 @@ TrackProfile TrackBuilder::track_profile() const {
         const Point2 lft{-fwd.y, fwd.x};
         const Point2 at = centre + lft * (side * hw * 0.45f);
         const Point2 dir = reverse ? fwd * -1.0f : fwd;
-        f32 heading = std::atan2(dir.x, dir.y) + PI_F;
+        f32 heading = std::atan2(dir.x, dir.y) + PI;
         if (heading < 0) {
-            heading += 2 * PI_F;
+            heading += 2 * PI;
         }
-        if (heading >= 2 * PI_F) {
-            heading -= 2 * PI_F;
+        if (heading >= 2 * PI) {
+            heading -= 2 * PI;
         }
         return ProfileStart{at.x, -at.y, 0.0f, static_cast<i16>(std::lround(heading * 100.0f))};
     };

@@ -305,7 +305,6 @@ struct Hook {
 
 std::vector<Point2> loop_waypoints(f32 base, const std::vector<Lobe>& lobes,
                                    const std::vector<Hook>& hooks, int count) {
-    constexpr f32 TWO_PI_F = 6.28318531f;
     const auto radius = [&](f32 a) {
         f32 r = 1.0f;
         for (std::size_t k = 0; k < lobes.size(); ++k) {
@@ -313,7 +312,7 @@ std::vector<Point2> loop_waypoints(f32 base, const std::vector<Lobe>& lobes,
         }
         for (const Hook& h : hooks) {
             f32 d = std::fabs(a - h.angle);
-            d = std::min(d, TWO_PI_F - d);
+            d = std::min(d, TWO_PI - d);
             r -= h.depth * std::exp(-(d * d) / (h.width * h.width));
         }
         return base * r;
@@ -321,9 +320,9 @@ std::vector<Point2> loop_waypoints(f32 base, const std::vector<Lobe>& lobes,
     const f32 straight = radius(0.0f);
     std::vector<Point2> out;
     for (int i = 0; i < count; ++i) {
-        f32 a = TWO_PI_F * static_cast<f32>(i) / static_cast<f32>(count);
-        if (a > TWO_PI_F / 2) {
-            a -= TWO_PI_F;
+        f32 a = TWO_PI * static_cast<f32>(i) / static_cast<f32>(count);
+        if (a > TWO_PI / 2) {
+            a -= TWO_PI;
         }
         const f32 r = radius(a);
         Point2 p{r * std::cos(a), r * std::sin(a)};
