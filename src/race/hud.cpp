@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,6 @@ namespace brisko {
 
 namespace {
 
-constexpr f32 PI = std::numbers::pi_v<f32>;
 constexpr int OPAQUE = 255;
 constexpr u32 KEY_XRGB = 0xFF00FF; // the race pictures' key colour
 constexpr int STRIP_OPACITY = 92;
