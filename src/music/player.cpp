@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 namespace brisko {
 
@@ -202,7 +201,7 @@ void music_next_drop() {
 bool music_start() {
     const bool available = music_library_start();
     systemState.musicAvailable = available ? 1 : 0;
-    musicState.angleStep = (std::numbers::pi_v<f32> / 2.0f) / SPECTRUM_POINTS;
+    musicState.angleStep = (PI / 2.0f) / SPECTRUM_POINTS;
     return available;
 }
 

@@ -3,12 +3,9 @@
 #include "music/player.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace brisko {
 namespace {
-
-constexpr f32 PI = std::numbers::pi_v<f32>;
 
 f32 drift_speed() {
     return static_cast<f32>(music_random(11)) / 10.0f + musicState.driftSpeed;

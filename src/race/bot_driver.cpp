@@ -7,14 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace brisko {
 
 namespace {
 
-constexpr f32 PI = std::numbers::pi_v<f32>;
 constexpr f32 UNITS_PER_KMH = 70.0f;
 // The point the driver steers for lies this many frames of travel ahead, and no nearer than
 // the minimum (world units).
