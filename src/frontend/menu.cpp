@@ -283,6 +283,7 @@ void draw_overlays() {
 
 void handle_keys() {
     menu_mouse_update();
+    menuState.wheel = static_cast<i16>(mouse_take_wheel());
     key_poll();
     // A pad plugged in or pulled out while the menu runs counts from this frame on.
     systemState.joystickPresent = joy_present() ? 1 : 0;

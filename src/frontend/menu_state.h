@@ -70,7 +70,10 @@ struct MenuState {
     u8 dragBar = 0; // scroll bar ID + 1 whose knob is dragged, 0 none
     i16 dragX = 0;
     i16 dragY = 0;
-    u8 assignRow = 0;     // controls row waiting for a key, 0 none
+    u8 assignRow = 0; // controls row waiting for a key, 0 none
+    // Wheel notches of the last input poll (positive away from the player); the first
+    // widget under the mouse takes them. A screen's list takes them over its rows.
+    i16 wheel = 0;
     f32 gridAngle = 0.0f; // radians
     // Asked to end: Exit or the start of a race; the loop ends once the fade is black.
     u8 leaveRequested = 0;

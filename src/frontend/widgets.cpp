@@ -207,6 +207,16 @@ bool scrollbar_update(int id, int a, int aMax) {
         }
     }
 
+    // The wheel over a bar: a list scrolls down as the wheel turns towards the player, a
+    // slider grows as it turns away.
+    if (menuState.wheel != 0 && a == aMax &&
+        ax.mouse_in(c - t / 2 - 1, top - 1, c + t / 2 + 1, bottom + 1)) {
+        const int delta = round_int(static_cast<f32>(g.length) * bar.step);
+        const int notches = ax.horizontal ? menuState.wheel : -menuState.wheel;
+        bar.knobPos = static_cast<i16>(std::clamp(bar.knobPos + notches * delta, 0, 0x7FFF));
+        menuState.wheel = 0;
+        moved = true;
+    }
     if (mouse.leftClick != 0 && (overFirst || overSecond)) {
         const int delta = round_int(static_cast<f32>(g.length) * bar.step);
         bar.knobPos = static_cast<i16>(bar.knobPos + (overFirst ? -delta : delta));

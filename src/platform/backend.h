@@ -44,6 +44,7 @@ enum class EventKind : u8 {
     JoyAdded,
     JoyRemoved,
     FocusLost, // the window no longer receives the keyboard
+    MouseWheel, // value: notches, positive away from the player
 };
 
 struct Event {

@@ -45,6 +45,8 @@ bool mouse_button(int button); // 1 left, 2 right
 // True once for every time the button went down since the last call, also when it is up
 // again already: a quick tap inside one frame is still a click.
 bool mouse_take_press(int button);
+// Wheel notches turned since the last call (positive away from the player), then 0.
+int mouse_take_wheel();
 
 // Joystick / game controller. ------------------------------------------------------------
 bool joy_init(); // true when a controller is present

@@ -176,6 +176,30 @@ TEST_F(Widgets, WheelMovesAListByItsStep) {
     EXPECT_FALSE(scrollbar_wheel(0, -1));
 }
 
+TEST_F(Widgets, WheelOverABarScrollsAListDownAndASliderUp) {
+    scrollbar_add(BarOrientation::Vertical, 380, 218, 20, 253, 40, 15, 0.05f);
+    scrollbar_add(BarOrientation::Horizontal, 260, 378, 238, 12, 30, 10, 0.025f);
+    scrollbar_finish();
+    struct Case {
+        int bar, x, y, notches;
+        int knob0, knob1; // knob positions afterwards
+    };
+    const Case cases[] = {
+        {0, 380, 218, -2, 26, 0}, // towards the player over the list bar: down the list
+        {0, 500, 218, -2, 26, 0}, // beside it: nothing
+        {1, 260, 378, 1, 26, 6},  // away from the player over the slider: up
+        {0, 380, 218, 1, 13, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bar << " " << c.x << "," << c.y);
+        mouse(c.x, c.y);
+        menuState.wheel = static_cast<i16>(c.notches);
+        EXPECT_EQ(scrollbar_update(c.bar, 96, 96), c.x != 500);
+        EXPECT_EQ(scrollBars[0].knobPos, c.knob0);
+        EXPECT_EQ(scrollBars[1].knobPos, c.knob1);
+    }
+}
+
 TEST_F(Widgets, PanelGrowsWithTheScreenAppearance) {
     EXPECT_EQ(panel_alpha(64), 96);
     EXPECT_EQ(frame_alpha(64), 160);

@@ -421,6 +421,18 @@ TEST_F(KeyPoll, OutOfRangeCodesAndStrayReleasesAreIgnored) {
     EXPECT_FALSE(key_released(-7));
 }
 
+TEST_F(KeyPoll, WheelNotchesAddUpUntilTaken) {
+    for (int notches : {1, 2, -4}) {
+        backend::Event e;
+        e.kind = backend::EventKind::MouseWheel;
+        e.value = notches;
+        headless_queue_event(e);
+    }
+    mouse_poll();
+    EXPECT_EQ(mouse_take_wheel(), -1);
+    EXPECT_EQ(mouse_take_wheel(), 0);
+}
+
 TEST_F(KeyPoll, ScriptedEventsArriveWithTheirFrame) {
     headless_script(2, headless_key_event(0x01, true));
     backend::window_present(nullptr, 0, 0);

@@ -211,6 +211,14 @@ bool event_translate(const SDL_Event& in, backend::Event& out) {
         set(out, in.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, code);
         return true;
     }
+    case SDL_MOUSEWHEEL: {
+        const int notches = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
+        if (notches == 0) {
+            return false;
+        }
+        set(out, EventKind::MouseWheel, 0, notches);
+        return true;
+    }
     case SDL_MOUSEMOTION:
         return mouse_event(EventKind::MouseMove, in.motion.x, in.motion.y, 0, out);
     case SDL_MOUSEBUTTONDOWN:

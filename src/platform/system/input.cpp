@@ -23,6 +23,7 @@ struct InputState {
     int mouseY = 0;
     std::array<bool, MOUSE_BUTTONS + 1> mouseDown{};
     std::array<bool, MOUSE_BUTTONS + 1> mousePressed{}; // went down since the last take
+    int wheel = 0;                                      // notches since the last take
     bool joyConnected = false;
     int joyAxis = 0;
     std::array<bool, JOY_BUTTONS + 1> joyDown{};
@@ -69,6 +70,9 @@ void input_handle_event(const backend::Event& event) {
                 g_input.mousePressed[button] = true;
             }
         }
+        break;
+    case EventKind::MouseWheel:
+        g_input.wheel += event.value;
         break;
     case EventKind::JoyAxisX:
         g_input.joyAxis = event.value;
@@ -180,6 +184,12 @@ bool mouse_take_press(int button) {
     const bool pressed = g_input.mousePressed[b];
     g_input.mousePressed[b] = false;
     return pressed;
+}
+
+int mouse_take_wheel() {
+    const int notches = g_input.wheel;
+    g_input.wheel = 0;
+    return notches;
 }
 
 bool joy_init() {
