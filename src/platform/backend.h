@@ -43,7 +43,7 @@ enum class EventKind : u8 {
     JoyButtonUp,
     JoyAdded,
     JoyRemoved,
-    FocusLost, // the window no longer receives the keyboard
+    FocusLost,  // the window no longer receives the keyboard
     MouseWheel, // value: notches, positive away from the player
 };
 
