@@ -36,7 +36,8 @@ using namespace brisko;
 const char* const USAGE =
     "usage: racesim --track N --car N [--reverse] [--free-run] [--manual] "
     "[--input FILE | --driver line|bot] [--frames N] [--records FILE] [--shot FRAME OUT.bmp]... "
-    "[--size WxH]\n";
+    "[--size WxH] [--write-input FILE]\n"
+    "--write-input writes the keys held in each frame as a script that --input replays\n";
 
 // Without --frames a race runs to its finish (and one frame more), or as long as its script;
 // this bounds a free run or a driver that never finishes.
@@ -61,6 +62,7 @@ struct Options {
     std::map<int, std::vector<std::string>> shots;
     int width = 640;
     int height = 480;
+    std::string writeInput;
     bool pixelsEveryFrame = false; // rasterise every frame, not only the shots (for the tests)
 };
 
@@ -120,6 +122,8 @@ Options parse(int argc, char** argv) {
             if (ok) {
                 o.shots[frame].push_back(std::filesystem::absolute(argv[++i]).string());
             }
+        } else if (arg == "--write-input") {
+            o.writeInput = std::filesystem::absolute(value).string();
         } else if (arg == "--size") {
             ok = std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) == 2 && o.width >= 320 &&
                  o.height >= 240 && o.width <= 4096 && o.height <= 4096;
@@ -144,7 +148,49 @@ Options parse(int argc, char** argv) {
 
 Options g_options;
 InputScript g_script;
-int g_frame = -1; // -1 during the pre-race phase
+int g_frame = -1;             // -1 during the pre-race phase
+std::vector<u8> g_heldFrames; // what each counted frame held, for --write-input
+
+constexpr std::pair<Action, u8> HOLD_BITS[] = {
+    {Action::Accelerate, HOLD_ACCELERATE}, {Action::Brake, HOLD_BRAKE},
+    {Action::SteerLeft, HOLD_LEFT},        {Action::SteerRight, HOLD_RIGHT},
+    {Action::ShiftUp, HOLD_SHIFT_UP},      {Action::ShiftDown, HOLD_SHIFT_DOWN},
+};
+
+void keep_held(const RaceInput& input) {
+    u8 held = 0;
+    for (const auto& [action, bit] : HOLD_BITS) {
+        if (input.held[static_cast<std::size_t>(action)] != 0) {
+            held = static_cast<u8>(held | bit);
+        }
+    }
+    g_heldFrames.push_back(held);
+}
+
+bool write_script(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const char letters[] = "ABLRUD";
+    for (std::size_t k = 0; k < g_heldFrames.size();) {
+        std::size_t run = 1;
+        while (k + run < g_heldFrames.size() && g_heldFrames[k + run] == g_heldFrames[k]) {
+            ++run;
+        }
+        for (int b = 0; b < 6; ++b) {
+            if ((g_heldFrames[k] & (1 << b)) != 0) {
+                std::fputc(letters[b], f);
+            }
+        }
+        std::fputc('\n', f);
+        if (run > 1) {
+            std::fprintf(f, "repeat %zu\n", run - 1);
+        }
+        k += run;
+    }
+    return std::fclose(f) == 0;
+}
 
 void read_input(RaceInput& input) {
     input = RaceInput{};
@@ -162,6 +208,7 @@ void read_input(RaceInput& input) {
         hold(Action::SteerRight, d.right);
         hold(Action::ShiftUp, d.shiftUp);
         hold(Action::ShiftDown, d.shiftDown);
+        keep_held(input);
         return;
     }
     const u8 held = g_script.held(g_frame);
@@ -171,6 +218,7 @@ void read_input(RaceInput& input) {
     hold(Action::SteerRight, (held & HOLD_RIGHT) != 0);
     hold(Action::ShiftUp, (held & HOLD_SHIFT_UP) != 0);
     hold(Action::ShiftDown, (held & HOLD_SHIFT_DOWN) != 0);
+    keep_held(input);
 }
 
 // Nine significant digits give back every float32.
@@ -389,5 +437,8 @@ int main(int argc, char** argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     race_keep_records();
+    if (!o.writeInput.empty() && !write_script(o.writeInput)) {
+        fail("cannot write " + o.writeInput);
+    }
     return 0;
 }
