@@ -83,7 +83,7 @@ TEST_F(RacesimTest, DrawingTheSceneOrNotChangesNoFrame) {
         ASSERT_EQ(run(common + " --pixels-every-frame", "drawn.json"), 0) << read("err.txt");
         ASSERT_EQ(run(common + " --shot 100 shot.bmp", "shot.json"), 0) << read("err.txt");
         const std::string plain = read("plain.json");
-        EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 521);
+        EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 523);
         EXPECT_EQ(plain, read("drawn.json"));
         EXPECT_EQ(plain, read("shot.json"));
         EXPECT_GT(std::filesystem::file_size(dir_ / "shot.bmp"), 640u * 480u * 3u);
