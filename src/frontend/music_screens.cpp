@@ -28,6 +28,8 @@ constexpr int ROW_MARK_ALPHA = 64;
 constexpr int BROWSER_MARK_ALPHA = 96;
 constexpr int HOVER_ALPHA = 96;
 constexpr int SPECTRUM_FADE_STEP = 10;
+constexpr const char* FILE_TAG = "[M]";
+constexpr int FILE_NAME_OFFSET = 25; // pixels from the tag's start to the file's name
 
 constexpr int BAR_PLAYLIST = 0;
 constexpr int BAR_MUSIC_VOLUME = 1;
@@ -347,8 +349,10 @@ void listing_rows() {
         }
         const BrowserEntry& entry = browserList[static_cast<std::size_t>(index)];
         if (file) {
-            menu_text(x, y, "[M]", -1, true, 1);
-            menu_text(x + 25, y, entry.name, scaled(272.0f), true, 1);
+            // The name follows the tag 25 pixels on, or further where the tag is wider.
+            const int tag = menu_text(x, y, FILE_TAG, -1, true, 1);
+            const int offset = std::max(FILE_NAME_OFFSET, tag + 5);
+            menu_text(x + offset, y, entry.name, scaled(297.0f) - offset, true, 1);
         } else {
             menu_text(x, y, entry.name, scaled(297.0f), true, 1);
         }

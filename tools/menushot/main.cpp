@@ -1,8 +1,10 @@
 // menushot: the menu run headless, clicked through by item IDs, one frame written as a BMP.
 #include "common/cli.h"
+#include "frontend/menu_state.h"
 #include "menushot/menu_driver.h"
 #include "music/player.h"
 #include "music/playlist.h"
+#include "platform/headless/headless.h"
 
 #include <cstdio>
 #include <string>
@@ -12,11 +14,13 @@ namespace {
 
 const char* const USAGE =
     "usage: menushot [--size WxH] [--click ITEM]... [--key SCANCODE]... [--frames F] "
-    "[--mouse X,Y] [--music on] [--song FILE]... [--play POSITION] --out FILE.bmp\n"
+    "[--mouse X,Y] [--click-at X,Y]... [--double-click X,Y]... [--music on] [--song FILE]... "
+    "[--play POSITION] --out FILE.bmp\n"
     "Clicks the items in order (each once it has grown in), presses the keys, runs F more "
     "frames (default 90) and writes the last frame. --music starts the music library on the "
     "headless device; --song adds a file to the playlist and --play plays a playlist position "
-    "(both start the music), in order with the clicks.\n";
+    "(both start the music), in order with the clicks; --click-at and --double-click click "
+    "screen pixels.\n";
 
 int fail(const char* message) {
     std::fprintf(stderr, "menushot: %s\n%s", message, USAGE);
@@ -33,11 +37,13 @@ int main(int argc, char** argv) {
     int mouseX = -1;
     int mouseY = -1;
     std::string out;
-    enum class StepKind { Click, Key, Song, Play };
+    enum class StepKind { Click, Key, Song, Play, ClickAt, DoubleClick };
     struct Step {
         StepKind kind;
         int value;
         std::string song;
+        int x = 0; // screen pixels of --click-at and --double-click
+        int y = 0;
     };
     bool music = false;
     std::vector<Step> steps;
@@ -48,6 +54,8 @@ int main(int argc, char** argv) {
         }
         const char* value = argv[++i];
         int v = 0;
+        int x = 0;
+        int y = 0;
         if (arg == "--size") {
             if (std::sscanf(value, "%dx%d", &width, &height) != 2 || width < 320 || height < 240 ||
                 width > 4096 || height > 4096) {
@@ -57,6 +65,10 @@ int main(int argc, char** argv) {
             steps.push_back({StepKind::Click, v, {}});
         } else if (arg == "--key" && tools::parse_int(value, 1, 255, v)) {
             steps.push_back({StepKind::Key, v, {}});
+        } else if ((arg == "--click-at" || arg == "--double-click") &&
+                   std::sscanf(value, "%d,%d", &x, &y) == 2) {
+            steps.push_back(
+                {arg == "--click-at" ? StepKind::ClickAt : StepKind::DoubleClick, 0, {}, x, y});
         } else if (arg == "--music" && std::string(value) == "on") {
             music = true;
         } else if (arg == "--song") {
@@ -78,6 +90,9 @@ int main(int argc, char** argv) {
     }
     tools::menu_driver_start(width, height, tools::scratch_dir_with_data(tools::program_dir()),
                              music);
+    // A 60 Hz clock, so that clicks a few frames apart make a double click and clicks half a
+    // second apart do not, as on a real screen.
+    headless_set_present_step_us(16667);
     for (const Step& s : steps) {
         switch (s.kind) {
         case StepKind::Key:
@@ -90,6 +105,21 @@ int main(int argc, char** argv) {
         case StepKind::Play:
             musicState.selected_song = static_cast<i16>(s.value);
             music_play(s.value);
+            break;
+        case StepKind::ClickAt:
+        case StepKind::DoubleClick:
+            // On the screen the clicks before led to, once it has grown in.
+            for (int i = 0; i < 400 && (menuState.targetScreen != menuState.currentScreen ||
+                                        menu_screen_appearance() < 64);
+                 ++i) {
+                tools::menu_driver_frames(1);
+            }
+            tools::menu_driver_click_at(s.x, s.y);
+            if (s.kind == StepKind::DoubleClick) {
+                tools::menu_driver_click_at(s.x, s.y);
+            }
+            // Frames enough that the next click is no double click.
+            tools::menu_driver_frames(30);
             break;
         case StepKind::Click:
             if (!tools::menu_driver_click_item(s.value)) {
