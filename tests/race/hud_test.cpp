@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace brisko {
@@ -487,24 +489,30 @@ TEST(HudNowPlaying, TakesTheTitleOfThePlayingSongWhileTheCaptionShows) {
 }
 
 // Whole frames of the display over a plain screen, for the three styles at both sizes, as
-// approved after looking at them (the minimap has its own test). BRISKO_UPDATE_REFERENCES=1 prints
-// the hashes of the frames drawn now, and BRISKO_HUD_SHOTS=DIR writes them there to look at.
+// approved after looking at them (the minimap has its own test): their hashes are kept in
+// reference/hud_frames.txt. BRISKO_HUD_SHOTS=DIR writes the frames there to look at, and
+// after reviewing them BRISKO_UPDATE_REFERENCES=1 approves them (rewrites the file).
 TEST_F(HudTest, FramesMatchTheApprovedOnes) {
-    const struct {
-        HudSetup setup;
-        u32 hash;
-    } cases[] = {
-        {{0, 640, 480}, 0xD22369B7u},  {{2, 640, 480}, 0x0A42AF20u},  {{3, 640, 480}, 0x175EB842u},
-        {{0, 1024, 768}, 0x59791889u}, {{2, 1024, 768}, 0xF9C4668Du}, {{3, 1024, 768}, 0x0AD17BE8u},
-    };
+    const std::string file = std::string(BRISKO_REFERENCE_DIR) + "/hud_frames.txt";
+    std::map<std::string, std::string> approved;
+    {
+        std::ifstream in(file);
+        std::string name, hash;
+        while (in >> name >> hash) {
+            approved[name] = hash;
+        }
+    }
     const char* update = std::getenv("BRISKO_UPDATE_REFERENCES");
+    const bool updating = update != nullptr && std::string(update) == "1";
     const char* shots = std::getenv("BRISKO_HUD_SHOTS");
-    for (const auto& c : cases) {
-        const std::string name = "hud_car" + std::to_string(c.setup.car) + "_" +
-                                 std::to_string(c.setup.width) + "x" +
-                                 std::to_string(c.setup.height);
+    std::string written;
+    for (const HudSetup setup :
+         {HudSetup{0, 640, 480}, HudSetup{2, 640, 480}, HudSetup{3, 640, 480},
+          HudSetup{0, 1024, 768}, HudSetup{2, 1024, 768}, HudSetup{3, 1024, 768}}) {
+        const std::string name = "hud_car" + std::to_string(setup.car) + "_" +
+                                 std::to_string(setup.width) + "x" + std::to_string(setup.height);
         SCOPED_TRACE(name);
-        use(c.setup);
+        use(setup);
         mid_race();
         // Before the start: no minimap, whose picture follows the track's shape.
         raceState.preRace = 1;
@@ -512,15 +520,20 @@ TEST_F(HudTest, FramesMatchTheApprovedOnes) {
         raceState.messageText = "Congratulations! You've unlocked track #4!";
         raceState.messageTimer = 100;
         draw({50, "Night drive"});
-        const u32 hash = frame_hash();
+        char hash[16];
+        std::snprintf(hash, sizeof hash, "%08X", frame_hash());
         if (shots != nullptr) {
             tools::track_scene_save(std::string(shots) + "/" + name + ".bmp");
         }
-        if (update != nullptr && std::string(update) == "1") {
-            std::printf("%s 0x%08Xu\n", name.c_str(), hash);
-            continue;
+        written += name + " " + hash + "\n";
+        if (!updating) {
+            EXPECT_EQ(approved[name], hash)
+                << "rerun with BRISKO_HUD_SHOTS=DIR to look at the frame";
         }
-        EXPECT_EQ(hash, c.hash) << "rerun with BRISKO_HUD_SHOTS=DIR to look at the frame";
+    }
+    if (updating) {
+        std::ofstream(file) << written;
+        GTEST_SKIP() << "approved: " << file;
     }
 }
 
