@@ -4,6 +4,7 @@
 // textured-quad slots and simple 2D drawing. Everything is software-rendered into a 32-bit
 // XRGB8888 frame buffer that the backend only presents.
 
+#include "platform/blend.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -23,15 +24,6 @@ struct DisplayMode {
 };
 
 enum class SpriteMode : u8 { Plain = 0, Texture = 4 };
-
-enum class BlendCode : u8 {
-    Zero = 1,
-    One = 2,
-    InvSrcColour = 4, // one minus the source colour, per channel (the cursor's shadow)
-    SrcAlpha = 5,
-    InvSrcAlpha = 6,
-    SrcAlphaPair = 12, // source alpha for the source, its inverse for the destination
-};
 
 // Screen ---------------------------------------------------------------------------------
 std::vector<DisplayMode> screen_modes();

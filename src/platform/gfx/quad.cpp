@@ -20,8 +20,8 @@ struct Quad {
 struct QuadState {
     std::vector<std::unique_ptr<Quad>> quads;
     bool drawing = false; // between quad_begin and quad_end
-    u8 blendSrc = 5;
-    u8 blendDst = 6;
+    u8 blendSrc = blend_code(BlendCode::SrcAlpha);
+    u8 blendDst = blend_code(BlendCode::InvSrcAlpha);
     bool bilinear = false;
     int threads = 1;
 };
@@ -42,7 +42,13 @@ Quad* quad_get(i16 quad) {
 }
 
 bool blend_valid(u8 code) {
-    return code == 1 || code == 2 || code == 4 || code == 5 || code == 6 || code == 12;
+    using enum BlendCode;
+    for (BlendCode known : {Zero, One, InvSrcColour, SrcAlpha, InvSrcAlpha, SrcAlphaPair}) {
+        if (code == blend_code(known)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -153,8 +159,8 @@ bool quad_begin() {
         return false;
     }
     g_quads.drawing = true;
-    g_quads.blendSrc = 5;
-    g_quads.blendDst = 6;
+    g_quads.blendSrc = blend_code(BlendCode::SrcAlpha);
+    g_quads.blendDst = blend_code(BlendCode::InvSrcAlpha);
     return true;
 }
 

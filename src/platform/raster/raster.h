@@ -5,6 +5,7 @@
 // IEEE single precision without contraction, so the same calls give the same pixels on every
 // run, machine and thread count.
 
+#include "platform/blend.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -47,15 +48,6 @@ struct Target {
     int pitch = 0; // pixels per row
 };
 
-enum class Blend : u8 {
-    Zero = 1,
-    One = 2,
-    InvSrcColour = 4,
-    SrcAlpha = 5,
-    InvSrcAlpha = 6,
-    SrcAlphaPair = 12
-};
-
 // Corner k has texture coordinates (0,0), (1,0), (1,1), (0,1); the quad is the triangles
 // (1,2,4) and (2,3,4), each drawn only when it runs clockwise on screen (y down).
 struct QuadCall {
@@ -64,8 +56,8 @@ struct QuadCall {
     f32 y[4] = {};
     f32 w[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // perspective weights (1 / depth); equal = affine
     u8 opacity = 255;
-    u8 blendSrc = 5;
-    u8 blendDst = 6;
+    u8 blendSrc = blend_code(BlendCode::SrcAlpha); // BlendCode values
+    u8 blendDst = blend_code(BlendCode::InvSrcAlpha);
     bool bilinear = false;
 };
 

@@ -71,15 +71,15 @@ Sample sample(const Texture& tex, f64 u, f64 v, bool bilinear) {
 
 // colour: the source channel 0..1, for the colour-dependent code 4.
 f64 factor(int code, f64 alpha, f64 colour) {
-    switch (code) {
-    case 2:
+    switch (static_cast<BlendCode>(code)) {
+    case BlendCode::One:
         return 1.0;
-    case 4:
+    case BlendCode::InvSrcColour:
         return 1.0 - colour;
-    case 5:
-    case 12:
+    case BlendCode::SrcAlpha:
+    case BlendCode::SrcAlphaPair:
         return alpha;
-    case 6:
+    case BlendCode::InvSrcAlpha:
         return 1.0 - alpha;
     default:
         return 0.0;
@@ -92,7 +92,9 @@ u32 blend(const QuadCall& call, const Sample& s, u32 dst) {
     for (int c = 0; c < 3; ++c) {
         const f64 colour = s.rgb[c] / 255.0;
         const f64 fs = factor(call.blendSrc, a, colour);
-        const f64 fd = call.blendSrc == 12 ? 1.0 - a : factor(call.blendDst, a, colour);
+        const f64 fd = call.blendSrc == blend_code(BlendCode::SrcAlphaPair)
+                           ? 1.0 - a
+                           : factor(call.blendDst, a, colour);
         const int shift = 16 - 8 * c;
         const f64 d = static_cast<f64>((dst >> shift) & 0xFFu);
         const f64 value = std::clamp(s.rgb[c] * fs + d * fd, 0.0, 255.0);

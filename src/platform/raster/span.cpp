@@ -82,21 +82,22 @@ struct BilinearSampler {
 // Which blend stage a call needs; opaque alpha blends of unkeyed textures are copies.
 bool blend_choose(const QuadCall& call, SpanBlend& out) {
     const bool full = call.opacity == 255;
-    const int src = call.blendSrc;
-    const int dst = src == 12 ? 6 : call.blendDst;
+    using enum BlendCode;
+    const auto src = static_cast<BlendCode>(call.blendSrc);
+    const BlendCode dst = src == SrcAlphaPair ? InvSrcAlpha : static_cast<BlendCode>(call.blendDst);
     // Only texels of the key colour make alpha differ from 1.
     const bool keyed = !call.texture->opaque;
-    if (src == 2 && dst == 1) {
+    if (src == One && dst == Zero) {
         out =
             !keyed ? SpanBlend::Copy : (call.bilinear ? SpanBlend::Generic : SpanBlend::CopyKeyed);
-    } else if ((src == 5 || src == 12) && dst == 6) {
+    } else if ((src == SrcAlpha || src == SrcAlphaPair) && dst == InvSrcAlpha) {
         if (call.opacity == 0) {
             return false;
         }
         out = full && !keyed ? SpanBlend::Copy : (full ? SpanBlend::AlphaFull : SpanBlend::Alpha);
-    } else if (src == 5 && dst == 1 && full && !keyed) {
+    } else if (src == SrcAlpha && dst == Zero && full && !keyed) {
         out = SpanBlend::Copy; // S * 1 + D * 0
-    } else if (src == 5 && dst == 2) {
+    } else if (src == SrcAlpha && dst == One) {
         if (call.opacity == 0) {
             return false;
         }

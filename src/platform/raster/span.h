@@ -31,8 +31,8 @@ struct SpanSetup {
     int spanX0 = 0;
     int spanX1 = 0;
     u32 opacity = 255;
-    u8 blendSrc = 5;
-    u8 blendDst = 6;
+    u8 blendSrc = blend_code(BlendCode::SrcAlpha);
+    u8 blendDst = blend_code(BlendCode::InvSrcAlpha);
 };
 
 // Draws pixels x0 <= x < x1 of one row (row points at pixel 0 of the row), inside the span

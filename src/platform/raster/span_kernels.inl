@@ -184,15 +184,15 @@ struct GenericBlend {
 
     // colour: the source channel 0..1, for the colour-dependent code 4.
     static f32 factor(u8 code, f32 alpha, f32 colour) {
-        switch (code) {
-        case 2:
+        switch (static_cast<BlendCode>(code)) {
+        case BlendCode::One:
             return 1.0f;
-        case 4:
+        case BlendCode::InvSrcColour:
             return 1.0f - colour;
-        case 5:
-        case 12:
+        case BlendCode::SrcAlpha:
+        case BlendCode::SrcAlphaPair:
             return alpha;
-        case 6:
+        case BlendCode::InvSrcAlpha:
             return 1.0f - alpha;
         default:
             return 0.0f;
@@ -211,7 +211,9 @@ struct GenericBlend {
             const f32 c =
                 static_cast<f32>((s >> shift) & 0xFFu) * 255.0f / static_cast<f32>(texAlpha);
             const f32 fs = factor(src, alpha, c / 255.0f);
-            const f32 fd = src == 12 ? 1.0f - alpha : factor(dst, alpha, c / 255.0f);
+            const f32 fd = src == blend_code(BlendCode::SrcAlphaPair)
+                               ? 1.0f - alpha
+                               : factor(dst, alpha, c / 255.0f);
             const f32 v = c * fs + static_cast<f32>((d >> shift) & 0xFFu) * fd;
             const f32 clamped = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
             out |= static_cast<u32>(__builtin_nearbyintf(clamped)) << shift;
