@@ -1,8 +1,11 @@
 // Input starting with "JC": decoded as a block into a buffer of the length its header gives
-// (capped), which must never read or write outside either buffer. Any other input: its bytes
-// after the first are compressed at level (first byte mod 10) and must decode to themselves.
+// (capped), which must never read or write outside either buffer, and must give what the
+// bit-by-bit reference decoder gives: the same verdict, and the same bytes when accepted.
+// Any other input: its bytes after the first are compressed at level (first byte mod 10)
+// and must decode to themselves through both decoders.
 
 #include "archive/jc_codec.h"
+#include "support/jc_reference.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +27,13 @@ void decode_block(const std::uint8_t* data, std::size_t size) {
     // Exact-size copies so that the sanitizer sees any access past either end.
     std::vector<std::uint8_t> block(data, data + size);
     std::vector<std::uint8_t> out(length);
-    brisko::jc_decompress(block.data(), block.size(), out.data(), out.size());
+    std::vector<std::uint8_t> reference(length);
+    const bool ok = brisko::jc_decompress(block.data(), block.size(), out.data(), out.size());
+    if (ok != brisko::test::jc_reference_decompress(block.data(), block.size(), reference.data(),
+                                                    reference.size()) ||
+        (ok && out != reference)) {
+        std::abort();
+    }
 }
 
 void round_trip(const std::uint8_t* data, std::size_t size) {
@@ -43,6 +52,11 @@ void round_trip(const std::uint8_t* data, std::size_t size) {
     }
     std::vector<std::uint8_t> out(length);
     if (!brisko::jc_decompress(block.data(), block.size(), out.data(), out.size()) ||
+        std::memcmp(out.data(), input, length) != 0) {
+        std::abort();
+    }
+    if (!brisko::test::jc_reference_decompress(block.data(), block.size(), out.data(),
+                                               out.size()) ||
         std::memcmp(out.data(), input, length) != 0) {
         std::abort();
     }

@@ -10,6 +10,9 @@
 
 namespace brisko {
 
+// A block starts with "JC", the unpacked length and the checksum of the unpacked bytes.
+constexpr std::size_t JC_HEADER_SIZE = 10;
+
 // Checksum of the unpacked bytes stored in a block header (0 for fewer than 4 bytes).
 u32 jc_checksum(const u8* data, std::size_t length);
 

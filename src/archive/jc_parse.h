@@ -2,7 +2,7 @@
 
 // The compressor's half of the JC codec: the parse of an input into codes, and the exact bit
 // costs the parse weighs them by. Internal to the codec; the stream writer lives in
-// jc_codec.cpp.
+// jc_encode.cpp.
 
 #include "platform/types.h"
 

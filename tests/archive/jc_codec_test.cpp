@@ -1,4 +1,5 @@
 #include "archive/jc_codec.h"
+#include "support/jc_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -684,6 +685,51 @@ TEST(JcDecompress, FillsTheRestWhenTheStreamEndsEarly) {
     std::vector<u8> out(4, 0xEE);
     ASSERT_TRUE(decode(block, out));
     EXPECT_EQ(out, (std::vector<u8>{7, 0, 0, 0}));
+}
+
+// The fast decoder against the bit-by-bit reading of the format: the same verdict on every
+// block, and the same bytes when both accept it.
+void expect_same_as_reference(const std::vector<u8>& block, std::size_t length) {
+    std::vector<u8> fast(length, 0xEE);
+    std::vector<u8> slow(length, 0x11);
+    const bool fastOk = jc_decompress(block.data(), block.size(), fast.data(), fast.size());
+    const bool slowOk =
+        test::jc_reference_decompress(block.data(), block.size(), slow.data(), slow.size());
+    ASSERT_EQ(fastOk, slowOk);
+    if (fastOk) {
+        EXPECT_EQ(fast, slow);
+    }
+}
+
+TEST(JcReference, AgreesWithTheFastDecoderOnWholeCutAndFlippedBlocks) {
+    constexpr std::size_t PLACES = 12; // cuts and flipped bits spread over each block
+    for (const RoundTripCase& c : round_trip_cases()) {
+        for (int level : {0, 9}) {
+            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+            const std::vector<u8> block = jc_compress(c.data.data(), c.data.size(), level);
+            if (block.empty()) {
+                continue;
+            }
+            expect_same_as_reference(block, c.data.size());
+            expect_same_as_reference(block, c.data.size() - 1);
+            for (std::size_t k = 0; k < PLACES; ++k) {
+                const std::size_t cut = 10 + (block.size() - 10) * k / PLACES;
+                expect_same_as_reference(
+                    std::vector<u8>(block.begin(),
+                                    block.begin() + static_cast<std::ptrdiff_t>(cut)),
+                    c.data.size());
+                const std::size_t bit = 80 + (block.size() * 8 - 80) * k / PLACES + k % 8;
+                std::vector<u8> flipped = block;
+                flipped[bit / 8] ^= static_cast<u8>(1u << (bit % 8));
+                expect_same_as_reference(flipped, c.data.size());
+            }
+        }
+    }
+    for (u32 shift = 0; shift < 32; ++shift) {
+        SCOPED_TRACE(shift);
+        const ExpectedStream e = every_code_stream(shift);
+        expect_same_as_reference(e.stream.block(static_cast<u32>(e.out.size())), e.out.size());
+    }
 }
 
 } // namespace
