@@ -42,6 +42,10 @@ void screen_set_frame_rate(int framesPerSecond); // 0: no limit
 // a frame late starts a new run instead of catching up. With vsync at the set rate the
 // display does the waiting.
 void screen_flip();
+// While off, sprite and quad drawing leave the screen's pixels as they are (the calls do
+// nothing else either); for headless runs that need the game's state but not its picture.
+// On at start and after gfx_reset.
+void screen_set_drawing(bool on);
 // The frame buffer (XRGB8888, screen_width() * screen_height(), rows top to bottom).
 u32* screen_pixels();
 

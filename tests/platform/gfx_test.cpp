@@ -120,6 +120,33 @@ TEST_F(SpriteDraw, KeyColourIsPerSpriteAndDefaultForLaterLoads) {
     }
 }
 
+TEST_F(SpriteDraw, DrawingOffLeavesTheScreenAloneUntilTurnedOnAgain) {
+    make_sprite(1, 2, 2, {RED, RED, RED, RED});
+    ASSERT_TRUE(quad_create(1, 1));
+    fill_screen(BLUE);
+    screen_set_drawing(false);
+    sprite_draw(1, 0, 0);
+    sprite_draw_rotated(1, 2, 0, 90.0f);
+    ASSERT_TRUE(quad_begin());
+    quad_draw(1, 4, 0, 255);
+    quad_end();
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(at(x, 0), BLUE) << x;
+    }
+    screen_set_drawing(true);
+    sprite_draw(1, 0, 0);
+    ASSERT_TRUE(quad_begin());
+    quad_draw(1, 4, 0, 255);
+    quad_end();
+    EXPECT_EQ(at(0, 0), RED);
+    EXPECT_EQ(at(4, 0), RED);
+    screen_set_drawing(false);
+    gfx_reset(); // back on
+    make_sprite(1, 2, 2, {GREEN, GREEN, GREEN, GREEN});
+    sprite_draw(1, 0, 0);
+    EXPECT_EQ(at(0, 0), GREEN);
+}
+
 TEST_F(SpriteDraw, RotatesClockwiseAboutTheCentre) {
     make_sprite(1, 3, 1, {RED, GREEN, BLUE});
     const struct {

@@ -385,6 +385,7 @@ int main(int argc, char** argv) {
     frame.present = false;
     frame.windowEvents = false;
     frame.drawScene = false;
+    screen_set_drawing(false);
     // The pre-race phase as a player goes through it: the fade-in, the menu's Start race,
     // the fade-out; its last frame is not counted.
     for (int k = 0; k < PRE_RACE_LIMIT && raceState.preRace != 0; ++k) {
@@ -410,6 +411,8 @@ int main(int argc, char** argv) {
     for (g_frame = 0; g_frame < frames; ++g_frame) {
         const auto shot = o.shots.find(g_frame);
         frame.drawScene = shot != o.shots.end() || o.pixelsEveryFrame;
+        // Frames nobody sees draw nothing at all; the head-up display still counts.
+        screen_set_drawing(frame.drawScene);
         race_frame(frame);
         write_frame(out, g_frame);
         if (out.size() > (1 << 15)) {

@@ -37,6 +37,9 @@ constexpr bool slot_valid(i16 slot) {
 
 // The screen as a surface; pixels is nullptr when no screen is open.
 Surface screen_surface();
+// False while screen_set_drawing turned sprite and quad drawing off.
+bool screen_drawing();
+void screen_reset_drawing();
 Sprite* sprite_get(i16 slot);
 
 // Draws the quads recorded since the last flush, so that drawing which follows lands on

@@ -123,7 +123,7 @@ void quad_set_weights(i16 quad, f32 w1, f32 w2, f32 w3, f32 w4) {
 
 void quad_draw(i16 quad, int x, int y, int opacity) {
     const Quad* q = quad_get(quad);
-    if (q == nullptr || !g_quads.drawing || q->texture.empty()) {
+    if (q == nullptr || !g_quads.drawing || q->texture.empty() || !gfx::screen_drawing()) {
         return;
     }
     raster::QuadCall call;

@@ -94,6 +94,18 @@ void pace() {
 
 namespace gfx {
 
+namespace {
+bool g_drawing = true;
+} // namespace
+
+bool screen_drawing() {
+    return g_drawing;
+}
+
+void screen_reset_drawing() {
+    g_drawing = true;
+}
+
 Surface screen_surface() {
     if (!g_screen.open) {
         return {};
@@ -171,6 +183,10 @@ void screen_flip() {
 u32* screen_pixels() {
     gfx::quad_flush();
     return g_screen.open ? g_screen.pixels.data() : nullptr;
+}
+
+void screen_set_drawing(bool on) {
+    gfx::g_drawing = on;
 }
 
 } // namespace brisko

@@ -80,7 +80,7 @@ std::size_t index_of(int x, int y, int pitch) {
 // Sprite and screen drawing share the clip; `keyed` skips texels of the key colour.
 void sprite_blit(i16 slot, int x, int y, bool keyed) {
     const gfx::Sprite* sprite = gfx::sprite_get(slot);
-    if (sprite == nullptr) {
+    if (sprite == nullptr || !gfx::screen_drawing()) {
         return;
     }
     gfx::quad_flush();
@@ -197,7 +197,7 @@ void sprite_draw_keyed(i16 slot, int x, int y) {
 // clockwise on screen about its centre, nearest texel, key colour skipped.
 void sprite_draw_rotated(i16 slot, int x, int y, f32 degrees) {
     const gfx::Sprite* sprite = gfx::sprite_get(slot);
-    if (sprite == nullptr || !std::isfinite(degrees)) {
+    if (sprite == nullptr || !std::isfinite(degrees) || !gfx::screen_drawing()) {
         return;
     }
     gfx::quad_flush();
@@ -338,6 +338,7 @@ void gfx_reset() {
     gfx::quad_reset();
     gfx::draw_reset();
     gfx::screen_reset_frame_rate();
+    gfx::screen_reset_drawing();
     g_sprites.clear();
     g_sprites.shrink_to_fit();
     g_defaultKey = 0;
