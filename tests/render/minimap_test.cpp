@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -120,10 +122,10 @@ class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_all();
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("brisko_shots_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Named by the process: another run of the suite may be taking shots beside this one.
+        dir_ = std::filesystem::temp_directory_path() /
+               ("brisko_shots_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         path_set_base(dir_.string());
