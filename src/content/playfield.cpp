@@ -29,17 +29,18 @@ constexpr int FINE = 10;   // points per side of the fine ring
 constexpr int MEDIUM = 10; // of the medium ring
 constexpr int COARSE = 14; // of the coarse ring
 
-template <std::size_t N> using IndexTable = std::array<std::array<i16, N>, N>;
+// Point numbers of a ring's grid lines, [i][j] by line.
+template <int N> using IndexTable = i16[N][N];
 
 i16 playfield_add_point(f32 x, f32 y) {
     playfieldPoints.push_back({x, y, 0.0f});
     return static_cast<i16>(playfieldPoints.size() - 1);
 }
 
-template <std::size_t N>
+template <int N>
 void playfield_add_quads(const IndexTable<N>& table, i16 texture, int holeFirst, int holeLast) {
-    for (int i = 0; i < static_cast<int>(N) - 1; ++i) {
-        for (int j = 0; j < static_cast<int>(N) - 1; ++j) {
+    for (int i = 0; i < N - 1; ++i) {
+        for (int j = 0; j < N - 1; ++j) {
             if (i >= holeFirst && i <= holeLast && j >= holeFirst && j <= holeLast) {
                 continue;
             }
@@ -124,7 +125,7 @@ void playfield_build(const std::string& set) {
     archive_open(PLAYFIELD_ARCHIVE);
     std::array<i16, 3> ids{};
     const char* rings[3] = {"_x1.jpg", "_x3.jpg", "_x9.jpg"};
-    for (int r = 0; r < 3; ++r) {
+    for (std::size_t r = 0; r < 3; ++r) {
         ids[r] = media_new_graphics_id(false, true);
         media_load("bmp", ids[r], "_pf_" + set + rings[r], SpriteMode::Texture);
     }

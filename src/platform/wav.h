@@ -13,7 +13,9 @@ struct WavSound {
     int channels = 0;         // 1 or 2
     int sampleRate = 0;       // Hz
     std::vector<f32> samples; // interleaved, -1..1
-    std::size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
 };
 
 // False for anything but plain PCM with consistent header fields. A data chunk longer than

@@ -5,6 +5,7 @@
 #include "platform/types.h"
 
 #include <array>
+#include <cstddef>
 
 namespace brisko {
 
@@ -36,8 +37,8 @@ struct ControlEntry {
 
 struct Controls {
     std::array<ControlEntry, ACTION_COUNT> actions{};
-    ControlEntry& operator[](Action a) { return actions[static_cast<int>(a)]; }
-    const ControlEntry& operator[](Action a) const { return actions[static_cast<int>(a)]; }
+    ControlEntry& operator[](Action a) { return actions[static_cast<std::size_t>(a)]; }
+    const ControlEntry& operator[](Action a) const { return actions[static_cast<std::size_t>(a)]; }
 };
 
 extern Controls controls;

@@ -212,7 +212,8 @@ bool window_vsync() {
 void window_present(const u32* pixels, int width, int height) {
     HeadlessState& s = state();
     if (pixels != nullptr && width > 0 && height > 0) {
-        s.lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+        s.lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) *
+                                                static_cast<std::size_t>(height));
         s.frameWidth = width;
         s.frameHeight = height;
     }

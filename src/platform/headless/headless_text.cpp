@@ -93,7 +93,8 @@ const Glyph* glyph_for(u8 code) {
     glyph.top = slot->bitmap_top;
     glyph.width = static_cast<int>(slot->bitmap.width);
     glyph.height = static_cast<int>(slot->bitmap.rows);
-    glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.height);
+    glyph.coverage.resize(static_cast<std::size_t>(glyph.width) *
+                          static_cast<std::size_t>(glyph.height));
     for (int row = 0; row < glyph.height; ++row) {
         const u8* source =
             slot->bitmap.buffer + static_cast<std::ptrdiff_t>(row) * slot->bitmap.pitch;
@@ -155,7 +156,8 @@ bool text_render(const char* text, TextBitmap& bitmap) {
     }
     bitmap.width = text_width(text);
     bitmap.height = f.lineHeight;
-    bitmap.coverage.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 0);
+    bitmap.coverage.assign(
+        static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height), 0);
     int pen = 0;
     unsigned previous = 0;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -172,9 +174,12 @@ bool text_render(const char* text, TextBitmap& bitmap) {
                 if (x < 0 || x >= bitmap.width) {
                     continue;
                 }
-                u8& target = bitmap.coverage[static_cast<std::size_t>(y) * bitmap.width + x];
-                const u8 value =
-                    glyph->coverage[static_cast<std::size_t>(row) * glyph->width + column];
+                u8& target = bitmap.coverage[static_cast<std::size_t>(y) *
+                                                 static_cast<std::size_t>(bitmap.width) +
+                                             static_cast<std::size_t>(x)];
+                const u8 value = glyph->coverage[static_cast<std::size_t>(row) *
+                                                     static_cast<std::size_t>(glyph->width) +
+                                                 static_cast<std::size_t>(column)];
                 target = std::max(target, value);
             }
         }

@@ -482,10 +482,13 @@ Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 key
                       0u);
     for (int y = -1; y <= height; ++y) {
         const int sy = std::clamp(y, 0, height - 1);
-        u32* out = tex.texels.data() + static_cast<std::size_t>(y + 1) * tex.pitch;
+        u32* out = tex.texels.data() +
+                   static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(tex.pitch);
         for (int x = -1; x <= width; ++x) {
             const int sx = std::clamp(x, 0, width - 1);
-            const u32 c = xrgb[static_cast<std::size_t>(sy) * width + sx] & 0x00FFFFFFu;
+            const u32 c = xrgb[static_cast<std::size_t>(sy) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(sx)] &
+                          0x00FFFFFFu;
             const bool clear = keyed && c == (keyXrgb & 0x00FFFFFFu);
             out[x + 1] = clear ? 0u : (c | 0xFF000000u);
             tex.opaque = tex.opaque && !clear;
@@ -494,9 +497,11 @@ Texture texture_make(const u32* xrgb, int width, int height, bool keyed, u32 key
     tex.columns.assign(static_cast<std::size_t>(tex.pitch) * static_cast<std::size_t>(height + 1),
                        0u);
     for (int y = 0; y <= height; ++y) {
-        const u32* upper = tex.texels.data() + static_cast<std::size_t>(y) * tex.pitch;
+        const u32* upper =
+            tex.texels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(tex.pitch);
         const u32* lower = upper + tex.pitch;
-        u64* out = tex.columns.data() + static_cast<std::size_t>(y) * tex.pitch;
+        u64* out =
+            tex.columns.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(tex.pitch);
         for (int x = 0; x < tex.pitch; ++x) {
             u64 entry = 0;
             for (int c = 0; c < 4; ++c) {

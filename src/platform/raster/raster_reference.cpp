@@ -153,7 +153,9 @@ void reference_draw_quad(const Target& target, const QuadCall& call) {
                 if (s.alpha == 0.0) {
                     continue;
                 }
-                u32& px = target.pixels[static_cast<std::size_t>(j) * target.pitch + i];
+                u32& px = target.pixels[static_cast<std::size_t>(j) *
+                                            static_cast<std::size_t>(target.pitch) +
+                                        static_cast<std::size_t>(i)];
                 px = blend(call, s, px);
             }
         }
