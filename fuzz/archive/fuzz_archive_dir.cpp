@@ -2,12 +2,12 @@
 
 #include "archive/archive.h"
 #include "archive/archive_format.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/system.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -15,8 +15,7 @@ namespace {
 constexpr std::size_t MAX_MEMBERS = 64;
 
 const std::string& input_path() {
-    static const std::string path =
-        "/tmp/brisko_fuzz_archive_dir_" + std::to_string(getpid()) + ".zeb";
+    static const std::string path = brisko::fuzz_scratch_dir("archive_dir") + "/input.zeb";
     return path;
 }
 

@@ -2,20 +2,19 @@
 
 #include "archive/archive.h"
 #include "archive/pack.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/system.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr int MAX_ENTRIES = 64;
 
 const std::string& input_path() {
-    static const std::string path =
-        "/tmp/brisko_fuzz_pack_read_" + std::to_string(getpid()) + ".pack";
+    static const std::string path = brisko::fuzz_scratch_dir("pack_read") + "/input.pack";
     return path;
 }
 
