@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <string>
+#include <system_error>
 #include <unordered_map>
 
 namespace brisko {
@@ -211,25 +214,33 @@ const std::vector<tools::TrackBuilder>& built_tracks() {
     return tracks;
 }
 
-// Writes the four tracks once into a temporary program directory.
-std::string& track_dir() {
-    static std::string dir;
-    if (dir.empty()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "brisko_tracks_XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        std::vector<ArchiveMemberData> members;
-        for (const tools::TrackBuilder& t : built_tracks()) {
-            members.push_back(
-                {t.spec().baseName + ".rtc", tools::track_file_write(t.track_file())});
-            members.push_back(
-                {t.spec().baseName + ".tpd", tools::track_profile_write(t.track_profile())});
+// Writes the four tracks once into a temporary program directory, removed at exit (every
+// test runs in a process of its own, so a directory left behind would pile up).
+const std::string& track_dir() {
+    struct Dir {
+        std::string path;
+        Dir() {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "brisko_tracks_XXXXXX").string();
+            EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+            path = pattern;
+            std::vector<ArchiveMemberData> members;
+            for (const tools::TrackBuilder& t : built_tracks()) {
+                members.push_back(
+                    {t.spec().baseName + ".rtc", tools::track_file_write(t.track_file())});
+                members.push_back(
+                    {t.spec().baseName + ".tpd", tools::track_profile_write(t.track_profile())});
+            }
+            std::filesystem::create_directories(path + "/Data");
+            EXPECT_TRUE(archive_write(path + "/Data/trackdata_1.zeb", "tracks", false, 0, members));
         }
-        std::filesystem::create_directories(dir + "/Data");
-        EXPECT_TRUE(archive_write(dir + "/Data/trackdata_1.zeb", "tracks", false, 0, members));
-    }
-    return dir;
+        ~Dir() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Dir dir;
+    return dir.path;
 }
 
 class TrackGeometry : public ::testing::TestWithParam<int> {
