@@ -90,6 +90,11 @@ void mid_race() {
     }
 }
 
+// By value: the segments are packed, so their fields must never be bound to a reference.
+int segment_opacity(int n) {
+    return raceAssets.revSegments[static_cast<std::size_t>(n)].opacity;
+}
+
 void draw(const HudNowPlaying& nowPlaying = {}) {
     screen_clear(0x80, 0x80, 0x80);
     hud_draw(nowPlaying);
@@ -439,9 +444,7 @@ TEST_F(HudTest, SegmentBarFollowsTheRevsAndFadesWhileTheEngineStands) {
     draw();
     for (int n = 0; n < REV_SEGMENTS_USED; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(raceAssets.revSegments[static_cast<std::size_t>(n)].opacity, n < 16    ? 255
-                                                                               : n == 16 ? 223
-                                                                                         : 0);
+        EXPECT_EQ(segment_opacity(n), n < 16 ? 255 : n == 16 ? 223 : 0);
     }
     const RevSegment& lit = raceAssets.revSegments[3];
     const RevSegment& dark = raceAssets.revSegments[20];
@@ -452,16 +455,16 @@ TEST_F(HudTest, SegmentBarFollowsTheRevsAndFadesWhileTheEngineStands) {
     // Standing: the bar goes out step by step, not while paused.
     carState.rpm = 0.0f;
     draw();
-    EXPECT_EQ(raceAssets.revSegments[3].opacity, 255 - 8);
-    EXPECT_EQ(raceAssets.revSegments[20].opacity, 0);
+    EXPECT_EQ(segment_opacity(3), 255 - 8);
+    EXPECT_EQ(segment_opacity(20), 0);
     raceState.paused = 1;
     draw();
-    EXPECT_EQ(raceAssets.revSegments[3].opacity, 255 - 8);
+    EXPECT_EQ(segment_opacity(3), 255 - 8);
     raceState.paused = 0;
     for (int frame = 0; frame < 40; ++frame) {
         draw();
     }
-    EXPECT_EQ(raceAssets.revSegments[3].opacity, 0);
+    EXPECT_EQ(segment_opacity(3), 0);
     EXPECT_EQ(at(lit.x, lit.y), darkColour);
 }
 
