@@ -422,17 +422,17 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
             } else {
                 // One refill holds three literals of up to 9 bits; in a run of literals
                 // all three flags are set, and the three bytes go out with one test.
-                constexpr u32 step = W + 1;
-                constexpr u64 three = 1ull << 63 | 1ull << (63 - step) | 1ull << (63 - 2 * step);
-                constexpr u32 drop = 64 - W;
-                if ((buf & three) == three && end - op >= 3) {
-                    op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
-                    op[1] = static_cast<u8>(static_cast<u32>((buf << (1 + step)) >> drop) + base);
+                constexpr u32 STEP = W + 1;
+                constexpr u64 THREE = 1ull << 63 | 1ull << (63 - STEP) | 1ull << (63 - 2 * STEP);
+                constexpr u32 DROP = 64 - W;
+                if ((buf & THREE) == THREE && end - op >= 3) {
+                    op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> DROP) + base);
+                    op[1] = static_cast<u8>(static_cast<u32>((buf << (1 + STEP)) >> DROP) + base);
                     op[2] =
-                        static_cast<u8>(static_cast<u32>((buf << (1 + 2 * step)) >> drop) + base);
+                        static_cast<u8>(static_cast<u32>((buf << (1 + 2 * STEP)) >> DROP) + base);
                     op += 3;
-                    buf <<= 3 * step;
-                    count -= 3 * step;
+                    buf <<= 3 * STEP;
+                    count -= 3 * STEP;
                     continue;
                 }
                 // Otherwise one or two literals come before another kind of code, which
@@ -441,21 +441,21 @@ template <u32 W> __attribute__((noinline)) Exit decode_run(DecodeState& state) {
                 if (end - op >= 3) {
                     // Both bytes go out, without a branch on the run length; a second one
                     // that is no literal is overwritten by the code after.
-                    const u32 n = 1 + static_cast<u32>(buf >> (63 - step) & 1);
-                    op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
-                    op[1] = static_cast<u8>(static_cast<u32>((buf << (1 + step)) >> drop) + base);
+                    const u32 n = 1 + static_cast<u32>(buf >> (63 - STEP) & 1);
+                    op[0] = static_cast<u8>(static_cast<u32>((buf << 1) >> DROP) + base);
+                    op[1] = static_cast<u8>(static_cast<u32>((buf << (1 + STEP)) >> DROP) + base);
                     op += n;
-                    buf <<= n * step;
-                    count -= n * step;
+                    buf <<= n * STEP;
+                    count -= n * STEP;
                 } else {
                     u32 n = 0;
                     for (; n < 3 && (buf >> 63) != 0; ++n) {
                         if (op == end) {
                             return Exit::Fail;
                         }
-                        *op++ = static_cast<u8>(static_cast<u32>((buf << 1) >> drop) + base);
-                        buf <<= step;
-                        count -= step;
+                        *op++ = static_cast<u8>(static_cast<u32>((buf << 1) >> DROP) + base);
+                        buf <<= STEP;
+                        count -= STEP;
                     }
                     if (n == 3) {
                         continue;

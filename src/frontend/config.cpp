@@ -66,8 +66,8 @@ void read_i16(File* f, i16& field) {
 // The file is built in memory and saved whole.
 struct ConfigBytes {
     std::vector<u8> bytes;
-    void u8_(u8 v) { bytes.push_back(v); }
-    void i16_(i16 v) {
+    void put_u8(u8 v) { bytes.push_back(v); }
+    void put_i16(i16 v) {
         bytes.push_back(static_cast<u8>(v));
         bytes.push_back(static_cast<u8>(static_cast<u16>(v) >> 8));
     }
@@ -183,29 +183,29 @@ int config_load() {
 bool config_save() {
     ConfigBytes out;
     out.line(HEADER);
-    out.u8_(systemState.screenModeIndex);
-    out.u8_(systemState.force60Hz);
-    out.i16_(settings.musicVolume);
-    out.i16_(settings.soundVolume);
+    out.put_u8(systemState.screenModeIndex);
+    out.put_u8(systemState.force60Hz);
+    out.put_i16(settings.musicVolume);
+    out.put_i16(settings.soundVolume);
     for (Action a : FILE_ORDER) {
-        out.i16_(controls[a].key);
+        out.put_i16(controls[a].key);
     }
     for (Action a : FILE_ORDER) {
-        out.i16_(controls[a].joyButton);
+        out.put_i16(controls[a].joyButton);
     }
-    out.u8_(settings.repeatMode);
-    out.u8_(settings.spectrumMode);
-    out.u8_(settings.driveIndex);
+    out.put_u8(settings.repeatMode);
+    out.put_u8(settings.spectrumMode);
+    out.put_u8(settings.driveIndex);
     out.line(settings.browserLocation);
-    out.u8_(settings.bilinear);
-    out.u8_(settings.scenerySwitch1);
-    out.u8_(settings.show3dObjects);
-    out.u8_(settings.viewDistance);
-    out.u8_(settings.reverseMode);
-    out.u8_(settings.freeRun);
-    out.u8_(settings.manualGearbox);
-    out.i16_(controls[Action::Restart].key);
-    out.i16_(controls[Action::Restart].joyButton);
+    out.put_u8(settings.bilinear);
+    out.put_u8(settings.scenerySwitch1);
+    out.put_u8(settings.show3dObjects);
+    out.put_u8(settings.viewDistance);
+    out.put_u8(settings.reverseMode);
+    out.put_u8(settings.freeRun);
+    out.put_u8(settings.manualGearbox);
+    out.put_i16(controls[Action::Restart].key);
+    out.put_i16(controls[Action::Restart].joyButton);
     return file_write_all(CONFIG_FILE, out.bytes.data(), out.bytes.size());
 }
 

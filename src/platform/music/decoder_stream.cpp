@@ -63,7 +63,7 @@ public:
         if (info.frames > 0 && info.frames < SF_COUNT_MAX / MUSIC_RATE) {
             length_ = info.frames * MUSIC_RATE / rate_;
         }
-        raw_.resize(static_cast<std::size_t>(CHUNK * channels_));
+        raw_.resize(static_cast<std::size_t>(CHUNK) * static_cast<std::size_t>(channels_));
     }
     ~StreamDecoder() override { sf_close(file_); }
     StreamDecoder(const StreamDecoder&) = delete;
@@ -84,12 +84,12 @@ public:
         int done = 0;
         while (done < frames) {
             const auto index = static_cast<std::size_t>(position_);
-            if (index + 1 >= sourceFrames() && !refill(index)) {
+            if (index + 1 >= source_frames() && !refill(index)) {
                 break;
             }
             const std::size_t at = static_cast<std::size_t>(position_);
             const auto t = static_cast<f32>(position_ - static_cast<double>(at));
-            const std::size_t next = std::min(at + 1, sourceFrames() - 1);
+            const std::size_t next = std::min(at + 1, source_frames() - 1);
             for (int c = 0; c < 2; ++c) {
                 const f32 a = source_[2 * at + static_cast<std::size_t>(c)];
                 const f32 b = source_[2 * next + static_cast<std::size_t>(c)];
@@ -121,7 +121,7 @@ public:
     i64 length() const override { return length_; }
 
 private:
-    std::size_t sourceFrames() const { return source_.size() / 2; }
+    std::size_t source_frames() const { return source_.size() / 2; }
 
     // Stereo frames from the file: mono doubled, channels past the second left out.
     int read_source(f32* out, int frames) {
@@ -144,7 +144,7 @@ private:
     // Keeps the frames from `index` on and appends the next chunk; false at the end of the
     // file with nothing left to interpolate from.
     bool refill(std::size_t index) {
-        const std::size_t keep = index < sourceFrames() ? sourceFrames() - index : 0;
+        const std::size_t keep = index < source_frames() ? source_frames() - index : 0;
         std::vector<f32> kept(source_.end() - static_cast<std::ptrdiff_t>(2 * keep), source_.end());
         position_ -= static_cast<double>(index);
         std::vector<f32> chunk(2 * CHUNK);
@@ -152,7 +152,7 @@ private:
         kept.insert(kept.end(), chunk.begin(), chunk.begin() + 2 * got);
         source_ = std::move(kept);
         // At the end the last frame is held for the final fraction of a step.
-        return static_cast<std::size_t>(position_) < sourceFrames();
+        return static_cast<std::size_t>(position_) < source_frames();
     }
 
     std::unique_ptr<MemoryFile> memory_;
