@@ -24,7 +24,8 @@ bool selected_car_locked() {
 
 // Depths of the four corners after model_project (positive in front).
 bool face_in_front(const Model& m, const ModelFace& face) {
-    for (int k = 0; k < 4; ++k) {
+    // By index: the face is packed, a range-for would bind references to misaligned corners.
+    for (int k = 0; k < 4; ++k) { // NOLINT(modernize-loop-convert)
         const i32 offset = face.corners[k];
         if (!(m.viewVertices[model_corner_index(offset)].z > 0.0f)) {
             return false;
@@ -35,7 +36,8 @@ bool face_in_front(const Model& m, const ModelFace& face) {
 
 f32 face_mean_depth(const Model& m, const ModelFace& face) {
     f32 sum = 0.0f;
-    for (int k = 0; k < 4; ++k) {
+    // By index: the face is packed, a range-for would bind references to misaligned corners.
+    for (int k = 0; k < 4; ++k) { // NOLINT(modernize-loop-convert)
         const i32 offset = face.corners[k];
         sum += m.viewVertices[model_corner_index(offset)].z;
     }
