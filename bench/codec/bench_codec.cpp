@@ -233,7 +233,8 @@ void BM_JcEncode(benchmark::State& state) {
             benchmark::DoNotOptimize(jc_compress(f.bytes.data(), f.bytes.size(), level));
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus_bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(corpus_bytes()));
 }
 
 void BM_ZlibDeflate(benchmark::State& state) {
@@ -243,7 +244,8 @@ void BM_ZlibDeflate(benchmark::State& state) {
             benchmark::DoNotOptimize(zlib_deflate(f.bytes, level));
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus_bytes()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(corpus_bytes()));
 }
 
 // Levels against every kind (-1: all, then picture, table, music).

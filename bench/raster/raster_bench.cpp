@@ -84,7 +84,8 @@ void scene_frame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    std::vector<u32> pixels(static_cast<std::size_t>(scene.width) * scene.height);
+    std::vector<u32> pixels(static_cast<std::size_t>(scene.width) *
+                            static_cast<std::size_t>(scene.height));
     const raster::Target target{pixels.data(), scene.width, scene.height, scene.width};
     raster::Batch batch;
     const auto threads = static_cast<int>(state.range(0));

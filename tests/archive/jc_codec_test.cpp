@@ -142,7 +142,7 @@ std::vector<RoundTripCase> round_trip_cases() {
     std::vector<u8> repeats = random_bytes(700, 3);
     for (int i = 0; i < 6; ++i) {
         repeats.insert(repeats.end(), repeats.begin(), repeats.begin() + 500);
-        repeats.insert(repeats.end(), 300 + i * 50, static_cast<u8>(i));
+        repeats.insert(repeats.end(), static_cast<std::size_t>(300 + i * 50), static_cast<u8>(i));
     }
     cases.push_back({"long repeats", repeats});
     std::vector<u8> records;

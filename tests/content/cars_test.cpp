@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace brisko {
@@ -131,7 +132,8 @@ TEST_F(CarsTest, CarLoadDataRefusesTruncatedFiles) {
     const std::vector<u8> full = member("cardata", "am-1.cpd");
     for (std::size_t keep : {std::size_t{0}, std::size_t{30}, full.size() - 1}) {
         SCOPED_TRACE(keep);
-        write("Data/cardata/am-1.cpd", std::vector<u8>(full.begin(), full.begin() + keep));
+        write("Data/cardata/am-1.cpd",
+              std::vector<u8>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(keep)));
         EXPECT_EXIT(car_load_data("am-1"), ::testing::ExitedWithCode(EXIT_AFTER_ERROR),
                     literal("Fehler: Autodaten <am-1.cpd>"));
     }

@@ -149,7 +149,7 @@ protected:
 };
 
 std::vector<int> constant(int value, int count) {
-    return std::vector<int>(count, value);
+    return std::vector<int>(static_cast<std::size_t>(count), value);
 }
 
 std::vector<int> sine(double cyclesPerSample, int count, double amplitude) {

@@ -56,7 +56,8 @@ u32 pack(const BmpSpec& spec, u32 colour) {
 
 // A BMP written by hand so the decoder is checked against the format, not against itself.
 std::vector<u8> bmp_build(const BmpSpec& spec, int width, int height, const std::vector<u32>& px) {
-    const std::size_t stride = (static_cast<std::size_t>(width) * spec.bpp + 31) / 32 * 4;
+    const std::size_t stride =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(spec.bpp) + 31) / 32 * 4;
     const std::size_t headerEnd = 54 + (spec.compression == 3 ? 12 : 0) + spec.palette.size() * 4;
     std::vector<u8> out(headerEnd + stride * static_cast<std::size_t>(height), 0);
     out[0] = 'B';

@@ -23,7 +23,10 @@ struct Canvas {
     Canvas(int width, int height, u32 fill = BLACK)
         : pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill),
           target{pixels.data(), width, height, width} {}
-    u32 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * target.width + x]; }
+    u32 at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(target.width) +
+                      static_cast<std::size_t>(x)];
+    }
 };
 
 Texture solid_texture(u32 xrgb) {
@@ -36,16 +39,18 @@ Texture coded_texture(int width, int height, bool keyed = false, u32 key = 0) {
     std::vector<u32> texels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            texels[static_cast<std::size_t>(y) * width + x] =
-                (static_cast<u32>(x * 255 / (width - 1)) << 16) |
-                (static_cast<u32>(y * 255 / (height - 1)) << 8) | 7u;
+            texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)] = (static_cast<u32>(x * 255 / (width - 1)) << 16) |
+                                                  (static_cast<u32>(y * 255 / (height - 1)) << 8) |
+                                                  7u;
         }
     }
     if (keyed) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 if (((x / 2 + y / 2) & 1) != 0) {
-                    texels[static_cast<std::size_t>(y) * width + x] = key;
+                    texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)] = key;
                 }
             }
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,8 +73,9 @@ TEST(QuadsceneParse, RefusesDamagedFiles) {
         SCOPED_TRACE(n);
         QuadScene scene;
         std::string error;
-        EXPECT_FALSE(
-            quadscene_parse(std::vector<u8>(whole.begin(), whole.begin() + n), scene, error));
+        EXPECT_FALSE(quadscene_parse(
+            std::vector<u8>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)), scene,
+            error));
         EXPECT_FALSE(error.empty());
     }
     std::vector<u8> longer = whole;
