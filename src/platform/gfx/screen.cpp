@@ -13,9 +13,11 @@ namespace brisko {
 namespace {
 
 // How close to the frame deadline a plain sleep may take us; the OS wakes us late by up to
-// a few hundred microseconds, so the rest is done in short sleeps and a final spin.
+// a few hundred microseconds on a busy machine, so the rest is done in short sleeps and a
+// final spin. The spin is kept short: at 60 frames per second every 100 us awake costs
+// 0.6 % of a core.
 constexpr u64 COARSE_MARGIN_US = 1500;
-constexpr u64 SPIN_MARGIN_US = 300;
+constexpr u64 SPIN_MARGIN_US = 100;
 constexpr u64 FINE_SLEEP_US = 100;
 
 struct ScreenState {

@@ -68,6 +68,41 @@ bool texture_create(int width, int height) {
     return true;
 }
 
+// Mesa's llvmpipe and its kin draw OpenGL on the processor: a streaming texture through
+// them costs several times SDL's own software renderer, which blits straight into the
+// window (X11 shared memory).
+bool renderer_is_software_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    using GetString = const unsigned char*(SDLCALL*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name =
+        getString != nullptr ? reinterpret_cast<const char*>(getString(GL_RENDERER_NAME)) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    return std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
+           std::strstr(name, "Software Rasterizer") != nullptr;
+}
+
+SDL_Renderer* renderer_create(SDL_Window* window, bool vsync) {
+    const Uint32 vsyncFlag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+    if (renderer != nullptr && renderer_is_software_gl(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (renderer == nullptr) {
+        // Its "vsync" would only be a delay on top of our own pacing.
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return renderer;
+}
+
 void renderer_destroy() {
     if (g_sdl.texture != nullptr) {
         SDL_DestroyTexture(g_sdl.texture);
@@ -87,8 +122,14 @@ void window_redraw() {
     if (g_sdl.renderer == nullptr || g_sdl.texture == nullptr) {
         return;
     }
-    SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_sdl.renderer);
+    // Only the letterbox bars need clearing; a picture that fills the window covers it all.
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(g_sdl.renderer, &outputWidth, &outputHeight) != 0 ||
+        outputWidth != g_sdl.width || outputHeight != g_sdl.height) {
+        SDL_SetRenderDrawColor(g_sdl.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(g_sdl.renderer);
+    }
     SDL_RenderCopy(g_sdl.renderer, g_sdl.texture, nullptr, nullptr);
     SDL_RenderPresent(g_sdl.renderer);
 }
@@ -157,6 +198,9 @@ bool init() {
     // SDL turns SIGINT and SIGTERM into SDL_QUIT, which the game treats as its close box.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // SDL would otherwise put the software renderer's window surface on a hidden OpenGL
+    // renderer of its own, which costs more than the whole menu frame on a software GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return false;
@@ -249,12 +293,7 @@ bool window_open(int width, int height, const char* title, bool fullscreen, bool
     // 59.94 Hz displays report 59.
     const int refresh = display_refresh_rate();
     g_sdl.vsync = vsync && refresh >= 59 && refresh <= 61;
-    const Uint32 vsyncFlag = g_sdl.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
-    if (g_sdl.renderer == nullptr) {
-        g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_SOFTWARE);
-        g_sdl.vsync = false;
-    }
+    g_sdl.renderer = renderer_create(g_sdl.window, g_sdl.vsync);
     if (g_sdl.renderer == nullptr || !texture_create(width, height)) {
         std::fprintf(stderr, "SDL renderer: %s\n", SDL_GetError());
         window_close();
@@ -263,6 +302,7 @@ bool window_open(int width, int height, const char* title, bool fullscreen, bool
     if (g_sdl.vsync) {
         SDL_RendererInfo info{};
         g_sdl.vsync = SDL_GetRendererInfo(g_sdl.renderer, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
                       (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     SDL_ShowWindow(g_sdl.window);
