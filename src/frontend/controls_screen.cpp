@@ -278,8 +278,8 @@ void controls_screen_draw() {
         return;
     }
     const MouseState& mouse = systemState.mouse;
-    const int keyColumn = menu_scale(245.0f);
-    const int padColumn = menu_scale(355.0f);
+    const int keyColumn = menu_scale(static_cast<f32>(CONTROLS_KEY_COLUMN));
+    const int padColumn = menu_scale(static_cast<f32>(CONTROLS_BUTTON_COLUMN));
     for (int row = 0; row < CONTROLS_USED_ROWS; ++row) {
         ControlsRow& r = controls_table[static_cast<std::size_t>(row)];
         const bool waiting = menuState.assignRow == row && row != 0;

@@ -14,6 +14,11 @@ constexpr int CONTROLS_ROWS = 11; // rows 0..9 used; 0 is the heading
 constexpr int CONTROLS_USED_ROWS = 10;
 constexpr i16 CONTROLS_HEADING = -2; // key and button of the heading row
 constexpr i16 CONTROLS_NO_PAD = -1;
+// Where the key and the button columns start, in design units right of the row's text. The
+// action names are short and "Joystick" is the widest button text: it has to end inside the
+// frame at 525, so both columns sit further left than the first layout's 245 and 355 had them.
+constexpr int CONTROLS_KEY_COLUMN = 215;
+constexpr int CONTROLS_BUTTON_COLUMN = 325;
 
 struct ControlsRow {
     i16 x = 0; // left edge of the row text, screen pixels

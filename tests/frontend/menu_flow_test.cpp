@@ -16,12 +16,15 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "render/minimap.h"
+#include "render/text.h"
 #include "state/controls.h"
 #include "state/settings.h"
 #include "state/system_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -303,6 +306,122 @@ TEST_F(MenuFlow, LocalRecordsShowTheStoredEntryAndCutMilliseconds) {
     EXPECT_EQ(records_lap_text(trackList[0].records[1]), "04'00''000");
     EXPECT_TRUE(records_shows_car(trackList[0].records[1]));
     menu_driver_frames(5); // drawing the screen with both entries
+}
+
+// At 640 x 480 the font is not scaled while the columns are: every text the screens draw must
+// end before the next column, checkbox or the frame around it, at the width it is drawn with.
+TEST_F(MenuFlow, TextsFitTheirColumnsAtTheSmallestSize) {
+    start(640, 480);
+    struct Column {
+        const char* where;
+        int x;     // left edge of the text (centred texts: the centre)
+        int limit; // first pixel the text must not reach (centred: the half width allowed)
+        std::vector<std::string> texts;
+        bool centred = false;
+    };
+    constexpr int GAP = 3; // clear pixels before the next column
+    // Frames: the wide screens' inner frame ends at 572, the narrow ones' at 525; the minimap
+    // and the car preview turn from x 299 on.
+    constexpr int WIDE_RIGHT = 572;
+    constexpr int NARROW_RIGHT = 525;
+    constexpr int PICTURE_LEFT = 299;
+
+    std::vector<std::string> names{"Track"}, laps{"Fastest lap"}, speeds, trackTexts;
+    for (const TrackEntry& t : trackList) {
+        names.push_back(t.title);
+        names.push_back(t.title + " REV");
+        trackTexts.push_back("Name: " + t.title);
+        trackTexts.push_back("Difficulty: " + t.difficulty);
+        trackTexts.push_back("Location: " + t.location);
+        for (const RecordEntry& r : t.records) {
+            laps.push_back(records_lap_text(r));
+            char speed[32];
+            std::snprintf(speed, sizeof speed, "%.2f km/h", static_cast<double>(r.averageSpeed));
+            speeds.emplace_back(speed);
+        }
+    }
+    laps.emplace_back("59'59''999");
+    speeds.emplace_back("299.99 km/h");
+    trackTexts.emplace_back("Length: 9.9 km");
+    int carLeft = WIDE_RIGHT;
+    for (i16 picture : menuAssets.carPictures) {
+        int w = 0, h = 0;
+        ASSERT_TRUE(sprite_size(picture, w, h));
+        carLeft = std::min(carLeft, 505 - w / 2);
+    }
+    std::vector<std::string> labels, keys{"Keyboard"}, buttons{"Joystick", "n/a"};
+    for (int row = 0; row < CONTROLS_USED_ROWS; ++row) {
+        labels.push_back(controls_table[static_cast<std::size_t>(row)].label);
+    }
+    for (int code = 0; code < 256; ++code) {
+        if (key_has_name(code)) {
+            keys.push_back(key_name(code));
+        }
+    }
+    for (int b = 1; b <= 31; ++b) {
+        buttons.push_back("JB " + std::to_string(b));
+    }
+    std::vector<std::string> helps;
+    for (const MenuItem& item : menuItems) {
+        helps.push_back(item.helpText);
+    }
+    helps.emplace_back("Press a key or button to assign. Press a mousebutton or [ESC] to abort");
+    const int rowX = controls_table[1].x;
+
+    std::vector<Column> columns = {
+        {"records: track", 82, 270, names},
+        {"records: lap", 270, 365, laps},
+        {"records: speed", 365, carLeft, speeds},
+        {"records: speed heading", 365, WIDE_RIGHT, {"Average speed"}},
+        {"records: gearbox", 540, WIDE_RIGHT, {"MT", "AT"}},
+        {"track data", 80, PICTURE_LEFT, trackTexts},
+        {"car data",
+         80,
+         PICTURE_LEFT,
+         {"Top Speed: 299 km/h", "Gears: 7", "Acceleration", "Handling", "Drifting",
+          "Choose Transmission:"}},
+        {"graphics labels",
+         130,
+         NARROW_RIGHT,
+         {"Bilinear filtering", "Display 3D-Objects (like 'Wind power plants')", "Viewdistance"}},
+        {"controls: action", rowX, rowX + CONTROLS_KEY_COLUMN, labels},
+        {"controls: key", rowX + CONTROLS_KEY_COLUMN, rowX + CONTROLS_BUTTON_COLUMN, keys},
+        {"controls: button", rowX + CONTROLS_BUTTON_COLUMN, NARROW_RIGHT, buttons},
+        {"help line", 320, 320, helps, true},
+        {"credits",
+         320,
+         195,
+         {"Brisko by the Brisko team | Credits", "Made in code by our content compiler",
+          "Special Thanks to:"},
+         true},
+    };
+    // Checkbox labels end before the next box of their screen's row, else before the frame or
+    // the picture.
+    const std::vector<std::vector<int>> boxScreens = {
+        {0, 1, 4, 5, 6, 7, 8, 14}, {9, 10, 11}, {12, 13}};
+    for (const std::vector<int>& ids : boxScreens) {
+        for (int id : ids) {
+            const Checkbox& box = checkboxes[static_cast<std::size_t>(id)];
+            int limit = ids.front() == 0 ? NARROW_RIGHT : PICTURE_LEFT;
+            for (int otherId : ids) {
+                const Checkbox& other = checkboxes[static_cast<std::size_t>(otherId)];
+                if (other.y == box.y && other.x > box.x) {
+                    limit = std::min(limit, other.x - other.halfSize);
+                }
+            }
+            columns.push_back({"checkbox", box.x + box.halfSize + 5, limit, {box.label}});
+        }
+    }
+    for (const Column& c : columns) {
+        for (const std::string& text : c.texts) {
+            const int w = bitmap_text(0, 0, text, -1, false, TextAlign::Start) - 2;
+            if (c.centred) {
+                EXPECT_LE(w / 2 + GAP, c.limit) << c.where << ": \"" << text << "\" " << w;
+            } else {
+                EXPECT_LE(c.x + w + GAP, c.limit) << c.where << ": \"" << text << "\" " << w;
+            }
+        }
+    }
 }
 
 TEST_F(MenuFlow, ExitFadesOutAndQuits) {

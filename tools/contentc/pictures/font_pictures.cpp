@@ -25,10 +25,20 @@ struct CellMetrics {
     int maxBottom = 0;
 };
 
+// Every glyph costs its outline and the text routine's gap of 2 besides its ink, so the
+// letters are set narrow: the 640 x 480 columns are laid out for about 8 pixels a letter.
+constexpr double FONT_X_SCALE = 0.8;
+// Columns at the ink's sides fainter than this are left to the outline, which covers them.
+constexpr int FONT_CROP_COVERAGE = 80;
+
+Glyph narrow_glyph(u32 code) {
+    return font_glyph(picture_font(), code, FONT_PIXEL_SIZE, FONT_X_SCALE);
+}
+
 CellMetrics font_cell_metrics() {
     CellMetrics m;
     for (u32 code = 33; code <= 126; ++code) {
-        const Glyph g = font_glyph(picture_font(), code, FONT_PIXEL_SIZE);
+        const Glyph g = narrow_glyph(code);
         m.maxTop = std::max(m.maxTop, g.top);
         m.maxBottom = std::max(m.maxBottom, g.mask.height - g.top);
     }
@@ -36,9 +46,9 @@ CellMetrics font_cell_metrics() {
 }
 
 Image font_glyph_picture(u32 code, const CellMetrics& m) {
-    const Glyph g = font_glyph(picture_font(), code, FONT_PIXEL_SIZE);
+    const Glyph g = narrow_glyph(code);
     const int h = m.maxTop + m.maxBottom + 2;
-    const InkBox b = ink_box(g.mask);
+    const InkBox b = ink_box(g.mask, FONT_CROP_COVERAGE);
     const int inkW = std::max(1, b.x1 - b.x0);
     Mask cell(inkW + 2, h);
     for (int y = 0; y < g.mask.height; ++y) {
