@@ -432,6 +432,46 @@ TEST(DrawQuad, EverySimdLevelGivesTheSamePixels) {
     }
 }
 
+TEST(DrawQuad, TranslucentMagnifiedQuadsGiveTheSamePixelsOnEverySimdLevel) {
+    // Menu-like quads: unrotated, a small texture stretched far, part of it cut out, drawn
+    // translucent, so whole steps of pixels see only solid or only clear texels.
+    std::vector<u32> texels(8 * 8);
+    for (std::size_t k = 0; k < texels.size(); ++k) {
+        texels[k] = k % 8 < 3
+                        ? 0xFF00FFu
+                        : 0x102030u * static_cast<u32>(1 + k % 5) + 0x7u * static_cast<u32>(k);
+    }
+    const Texture cut = texture_make(texels.data(), 8, 8, true, 0xFF00FF);
+    const Texture solid = coded_texture(8, 8);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<f32> pos(-40.0f, 120.0f);
+    std::uniform_real_distribution<f32> size(60.0f, 400.0f);
+    std::vector<QuadCall> calls;
+    for (int n = 0; n < 60; ++n) {
+        const f32 x0 = pos(rng);
+        const f32 y0 = pos(rng);
+        const f32 x1 = x0 + size(rng);
+        const f32 y1 = y0 + size(rng) * 0.3f;
+        const bool pair = n % 5 == 4;
+        calls.push_back(quad(n % 2 == 0 ? cut : solid, {x0, y0, x1, y0, x1, y1, x0, y1},
+                             pair ? 12 : 5, pair ? 1 : 6, true,
+                             static_cast<u8>(n % 3 == 0 ? 255 : 30 + 7 * n)));
+    }
+    simd_limit(SimdLevel::Sse2);
+    const std::vector<u32> baseline = draw_all(calls);
+    EXPECT_NE(baseline, std::vector<u32>(baseline.size(), 0x102030));
+    for (const SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Avx2}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        simd_limit(level);
+        EXPECT_EQ(draw_all(calls), baseline);
+    }
+    // Only the cut-out columns on the canvas: nothing changes.
+    simd_limit(SimdLevel::Avx2);
+    const std::vector<u32> untouched =
+        draw_all({quad(cut, {0, 0, 640, 0, 640, 120, 0, 120}, 5, 6, true, 120)});
+    EXPECT_EQ(untouched, std::vector<u32>(untouched.size(), 0x102030));
+}
+
 TEST(DrawQuad, KeyedTextureWithoutKeyTexelsDrawsLikeAnUnkeyedOne) {
     // Such textures take the copy routines for opaque blends; nothing may change by it.
     const Texture plain = coded_texture(16, 16);

@@ -158,8 +158,7 @@ struct PointSampler8 {
 
 // Eight-pixel blend stages for the common pairs, same arithmetic as the four-pixel ones.
 inline __m256i div255_8(__m256i x) {
-    const __m256i r = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(r, _mm256_srli_epi16(r, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 inline __m256i broadcast_alpha8(__m256i px16) {
@@ -187,30 +186,43 @@ struct Copy8 {
 
 template <bool FULL> struct Alpha8 {
     __m256i opacity16;
+    __m256i transparency16; // 255 - opacity: the destination weight under solid texels
     explicit Alpha8(const SpanSetup& st)
-        : opacity16(_mm256_set1_epi16(static_cast<i16>(st.opacity))) {}
+        : opacity16(_mm256_set1_epi16(static_cast<i16>(st.opacity))),
+          transparency16(_mm256_set1_epi16(static_cast<i16>(255 - st.opacity))) {}
     __m256i apply(__m256i src, __m256i dst) const {
+        const __m256i alpha = _mm256_srli_epi32(src, 24);
+        const __m256i solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
         if constexpr (FULL) {
             // Key colour texture inside or outside its cut-outs: the sum below reduces to a
             // choice between source and destination, exactly.
-            const __m256i alpha = _mm256_srli_epi32(src, 24);
-            const __m256i solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
             const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
             if (_mm256_movemask_epi8(_mm256_or_si256(solid, clear)) == -1) {
                 return _mm256_and_si256(_mm256_blendv_epi8(dst, src, solid),
                                         _mm256_set1_epi32(static_cast<int>(RGB_MASK)));
             }
+        } else if (_mm256_testz_si256(src, src) != 0) {
+            // Clear texels (premultiplied, so all zero) leave the destination as it is.
+            return _mm256_and_si256(dst, _mm256_set1_epi32(static_cast<int>(RGB_MASK)));
         }
         const __m256i zero = _mm256_setzero_si256();
         __m256i slo = _mm256_unpacklo_epi8(src, zero);
         __m256i shi = _mm256_unpackhi_epi8(src, zero);
+        __m256i ilo;
+        __m256i ihi;
         if constexpr (!FULL) {
             slo = div255_8(_mm256_mullo_epi16(slo, opacity16));
             shi = div255_8(_mm256_mullo_epi16(shi, opacity16));
         }
-        const __m256i inv = _mm256_set1_epi16(255);
-        const __m256i ilo = _mm256_sub_epi16(inv, broadcast_alpha8(slo));
-        const __m256i ihi = _mm256_sub_epi16(inv, broadcast_alpha8(shi));
+        if (!FULL && _mm256_movemask_epi8(solid) == -1) {
+            // 255 * opacity / 255 is the opacity exactly, so every pixel keeps the same share.
+            ilo = transparency16;
+            ihi = transparency16;
+        } else {
+            const __m256i inv = _mm256_set1_epi16(255);
+            ilo = _mm256_sub_epi16(inv, broadcast_alpha8(slo));
+            ihi = _mm256_sub_epi16(inv, broadcast_alpha8(shi));
+        }
         const __m256i dlo = div255_8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), ilo));
         const __m256i dhi = div255_8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), ihi));
         const __m256i out =

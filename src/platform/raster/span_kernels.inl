@@ -104,10 +104,10 @@ struct AffineStepper {
     }
 };
 
-// x / 255 rounded to nearest, exact for 0 <= x <= 65025.
+// x / 255 rounded to nearest, exact for 0 <= x <= 65025: with r = x + 128,
+// (r + (r >> 8)) >> 8 equals (r * 257) >> 16, one high multiply.
 inline __m128i div255(__m128i x) {
-    const __m128i r = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(r, _mm_srli_epi16(r, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 inline __m128i broadcast_alpha(__m128i px16) {
