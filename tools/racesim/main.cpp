@@ -76,6 +76,10 @@ Options parse(int argc, char** argv) {
     bool driverSet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        }
         if (arg == "--reverse") {
             o.reverse = true;
             continue;
