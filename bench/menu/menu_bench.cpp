@@ -1,7 +1,7 @@
 // Whole menu frames at 1024 x 768 on one thread (background, grid, items, panels, widgets,
 // texts, the screen's own drawing, cursor and the frame's present), per screen: median and
 // 99th percentile. And entering the car screen: the frame that loads a car's models and sets
-// up its preview, for every car.
+// up its preview, for every car. And every frame of a screen switch.
 #include "common/cli.h"
 #include "frontend/menu.h"
 #include "frontend/menu_state.h"
@@ -98,6 +98,35 @@ void BM_CarScreenEntry(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CarScreenEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every frame of the screen switches from the main menu (the old screen shrinking, the new
+// one loading and growing in, the car screen's entry among them): the slowest must stay
+// well inside a frame at 60 frames per second (16.7 ms).
+void BM_ScreenSwitch(benchmark::State& state) {
+    static const std::vector<std::vector<int>> PATHS = {{3, 6}, {1, 34}, {2, 40}, {3, 8}};
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (const auto& path : PATHS) {
+            start_menu();
+            for (int id : path) {
+                tools::menu_driver_click_item(id);
+                for (int i = 0; i < 300 && (menuState.targetScreen != menuState.currentScreen ||
+                                            menu_screen_appearance() < 64);
+                     ++i) {
+                    const auto start = Clock::now();
+                    menu_frame();
+                    frames.push_back(ms_since(start));
+                }
+            }
+            tools::menu_driver_stop();
+        }
+    }
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["max_ms"] = *std::max_element(frames.begin(), frames.end());
+    state.counters["p99_ms"] = percentile(frames, 0.99);
+}
+
+BENCHMARK(BM_ScreenSwitch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
