@@ -5,6 +5,7 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/system_state.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,8 @@ namespace {
 class Widgets : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless_reset();
-        system_state_reset();
+        reset_all();
         screen_info_set(640, 480, 32);
-        menu_state_reset();
-        widgets_reset();
     }
     static void mouse(int x, int y, bool click = false, bool held = false) {
         systemState.mouse.x = static_cast<i16>(x);

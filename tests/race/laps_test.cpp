@@ -212,9 +212,8 @@ class LapRecords : public testing::ProgramDirTest {
 protected:
     void SetUp() override {
         ProgramDirTest::SetUp();
-        race_state_reset();
-        race_time_reset();
-        records_reset();
+        reset_all();
+        path_set_base(dir_.string());
         catalogue_build_tracks();
         catalogue_build_cars();
         settings.selectedTrack = 0; // city_oval, unlock below 0:33.000

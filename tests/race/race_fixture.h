@@ -11,6 +11,7 @@
 #include "state/controls.h"
 #include "state/race_state.h"
 #include "state/race_time.h"
+#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,9 @@ inline void load_test_car(int gears = 5) {
 class RaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        race_state_reset();
-        race_time_reset();
-        lap_state_reset();
-        controls_reset();
-        camera_reset();
-        track_data_reset();
+        reset_all();
         load_test_car();
         car_reset();
-        car_collision_reset();
         carState.gear = 1;
         carState.automatic = 1;
         raceState.paused = 0;
