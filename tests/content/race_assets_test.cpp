@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "archive/media.h"
 #include "common/cli.h"
+#include "common/reset_all.h"
 #include "content/catalogue.h"
 #include "content/model.h"
 #include "content/race_assets.h"
@@ -15,7 +16,6 @@
 #include "state/race_state.h"
 #include "state/settings.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

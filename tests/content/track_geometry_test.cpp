@@ -8,7 +8,7 @@
 
 #include "archive/archive_fixture.h"
 #include "archive/archive_writer.h"
-#include "support/reset_all.h"
+#include "common/reset_all.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
+#include "common/reset_all.h"
 #include "frontend/config.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/controls.h"
 #include "state/settings.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

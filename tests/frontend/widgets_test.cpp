@@ -1,11 +1,11 @@
 // The menu's hit tests, checkboxes and scroll bars on their own: no pictures are loaded, so
 // drawing does nothing and only the state and the mouse handling are seen.
+#include "common/reset_all.h"
 #include "frontend/menu_state.h"
 #include "frontend/widgets.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

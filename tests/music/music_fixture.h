@@ -2,8 +2,8 @@
 
 // A clean game with an empty base directory of its own for each music test.
 
+#include "common/reset_all.h"
 #include "platform/system.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

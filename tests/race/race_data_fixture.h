@@ -2,6 +2,7 @@
 // A race of the built game data, loaded as race_run loads it, on a headless 640 x 480 screen,
 // with its records in a file of the test's own.
 #include "common/cli.h"
+#include "common/reset_all.h"
 #include "content/catalogue.h"
 #include "frontend/config.h"
 #include "platform/gfx.h"
@@ -14,7 +15,6 @@
 #include "state/race_state.h"
 #include "state/settings.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

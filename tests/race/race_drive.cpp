@@ -1,6 +1,7 @@
 #include "race/race_drive.h"
 
 #include "common/cli.h"
+#include "common/reset_all.h"
 #include "content/catalogue.h"
 #include "content/track_data.h"
 #include "platform/gfx.h"
@@ -19,7 +20,6 @@
 #include "state/race_state.h"
 #include "state/settings.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <cmath>
 #include <filesystem>

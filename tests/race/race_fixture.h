@@ -2,6 +2,7 @@
 
 // A small car and a clean race state for the physics, collision and lap tests.
 
+#include "common/reset_all.h"
 #include "content/car_data.h"
 #include "content/track_data.h"
 #include "race/car_physics.h"
@@ -11,7 +12,6 @@
 #include "state/controls.h"
 #include "state/race_state.h"
 #include "state/race_time.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "archive/archive_fixture.h"
 #include "archive/media.h"
+#include "common/reset_all.h"
 #include "content/race_assets.h"
 #include "content/track_data.h"
 #include "race/race_sounds.h"
 #include "state/race_state.h"
 #include "state/settings.h"
-#include "support/reset_all.h"
 
 namespace brisko {
 namespace {

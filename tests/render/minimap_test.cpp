@@ -1,4 +1,5 @@
 #include "archive/media.h"
+#include "common/reset_all.h"
 #include "content/track_data.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
@@ -8,7 +9,6 @@
 #include "state/controls.h"
 #include "state/settings.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

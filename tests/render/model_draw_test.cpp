@@ -1,4 +1,5 @@
 #include "archive/media.h"
+#include "common/reset_all.h"
 #include "content/model.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
@@ -6,7 +7,6 @@
 #include "render/model_draw.h"
 #include "render/view.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // without a fault succeeds.
 
 #include "archive/archive.h"
+#include "common/reset_all.h"
 #include "frontend/config.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
@@ -11,7 +12,6 @@
 #include "render/minimap.h"
 #include "shell/display_setup.h"
 #include "state/settings.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

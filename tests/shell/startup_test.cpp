@@ -2,6 +2,7 @@
 // display setup dialog is clicked like a player would, frames and written files are checked.
 
 #include "common/cli.h"
+#include "common/reset_all.h"
 #include "platform/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -11,7 +12,6 @@
 #include "state/controls.h"
 #include "state/settings.h"
 #include "state/system_state.h"
-#include "support/reset_all.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "menushot/menu_driver.h"
 
+#include "common/reset_all.h"
+
 #include "archive/archive.h"
 #include "archive/media.h"
 #include "content/car_data.h"
@@ -47,31 +49,8 @@ void queue(const backend::Event& e) {
 } // namespace
 
 void menu_driver_start(int width, int height, const std::string& programDir, bool music) {
-    headless_reset();
+    reset_all();
     path_set_base(programDir);
-    input_reset();
-    system_state_reset();
-    settings_reset();
-    controls_reset();
-    archive_reset();
-    media_reset();
-    gfx_reset();
-    memory_reset();
-    model_list_reset();
-    race_state_reset();
-    camera_reset();
-    track_data_reset();
-    car_data_reset();
-    minimap_reset();
-    records_reset();
-    catalogue_reset();
-    menu_state_reset();
-    widgets_reset();
-    selection_reset();
-    playlist_reset();
-    music_reset();
-    browser_reset();
-    race_music_reset_state();
     platform_init();
     screen_open(width, height, 32, "menu", false);
     screen_info_set(width, height, 32);

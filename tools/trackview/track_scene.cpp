@@ -1,5 +1,7 @@
 #include "trackview/track_scene.h"
 
+#include "common/reset_all.h"
+
 #include "archive/archive.h"
 #include "archive/media.h"
 #include "common/cli.h"
@@ -61,20 +63,8 @@ void place(f32 x, f32 y, f32 z, f32 heading) {
 } // namespace
 
 void track_scene_load(const TrackSceneOptions& o, const std::string& programDir) {
-    headless_reset();
+    reset_all();
     path_set_base(scratch_dir_with_data(programDir));
-    system_state_reset();
-    settings_reset();
-    controls_reset();
-    archive_reset();
-    media_reset();
-    gfx_reset();
-    memory_reset();
-    model_list_reset();
-    race_state_reset();
-    race_assets_reset();
-    records_reset();
-    scene_reset();
     // A viewer neither reads nor writes the player's records.
     records_set_file("");
     screen_open(o.width, o.height, 32, "trackview", false);

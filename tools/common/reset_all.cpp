@@ -1,4 +1,4 @@
-#include "support/reset_all.h"
+#include "common/reset_all.h"
 
 #include "archive/archive.h"
 #include "archive/media.h"
