@@ -47,23 +47,12 @@ const CarEntry& selected_car() {
     return carList.at(settings.selectedCar);
 }
 
-// Puts the car on its start record with everything that moves it at rest. A car screen's
-// preview may have left the steering turned, which would jerk the car in the first frame.
+// Puts the car on its start record, looking ahead. `car_reset` (run just before) has put
+// everything that moves it at rest: a car screen's preview may have left the steering turned,
+// which would jerk the car in the first frame.
 void car_to_start() {
     CarState& c = carState;
-    c.speed = 0.0f;
-    c.distancePerFrame = 0.0f;
-    c.rpm = 0.0f;
-    c.steer = 0.0f;
-    c.shifting = 0;
-    c.driftState = 0;
-    c.driftAngle = 0.0f;
-    c.cameraLag = 0.0f;
-    c.bodyRoll = 0.0f;
     c.backview = 0;
-    c.segStartX = c.segStartY = c.segRemaining = c.segLength = c.segTurn = 0.0f;
-    c.speedSum = 0.0f;
-    c.speedFrames = 0;
     // A profile with fewer start records than the reverse grid needs uses its last one.
     if (!startPositions.empty()) {
         const std::size_t wanted = raceState.reverse != 0 ? REVERSE_START : 0;
